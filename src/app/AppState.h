@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "app/Text.h"
+
+namespace speech {
+class SpeechVoice;
+}
+
+namespace app {
+
+/** Number of empty texts the word list holds before the recognition window first replaces it. */
+constexpr std::size_t kInitialCommandWordCount = 6500;
+
+/** The process-wide record that the windows' handlers share. GUI thread only. */
+struct AppState
+{
+    std::shared_ptr<speech::SpeechVoice> speechVoice; ///< may be null before start-up; may be unavailable
+    std::int32_t conversionCount = 0;
+    std::int32_t recognitionActive = 0;
+    Text languageCode;
+    Text scopeCode;
+    TextArray commandWords = TextArray(kInitialCommandWordCount);
+    Text autoPaste;
+    Text openingStamp;
+    Text settingsPath;
+    Text autoStartOnShow;
+    Text autoStartOnOpen;
+    ByteBlock commandWordsFile;
+    /** The chat program's command line for this opening of the recognition window. */
+    Text chatCommandLine;
+
+    /** Releases everything, in the shut-down order: the voice first, then the texts and the list. */
+    void release();
+};
+
+/** The one record of the process. */
+AppState& appState();
+
+/** Puts the record back to its initial values; for tests. */
+void resetAppStateForTesting();
+
+} // namespace app

@@ -1,0 +1,218 @@
+#include "app/Files.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/GbkCodec.h"
+
+namespace fs = std::filesystem;
+
+namespace app {
+
+namespace {
+
+fs::path& runDirectoryStorage()
+{
+    static fs::path directory = fs::current_path();
+    return directory;
+}
+
+bool hasWildcard(const std::string& name)
+{
+    return name.find_first_of("*?") != std::string::npos;
+}
+
+bool writeAll(int fd, const ByteBlock& block)
+{
+    const char* data = block.data();
+    size_t left = block.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= size_t(written);
+    }
+    return true;
+}
+
+bool writeBlocks(int fd, std::initializer_list<ByteBlock> blocks)
+{
+    for (const ByteBlock& block : blocks)
+        if (!writeAll(fd, block))
+            return false;
+    return true;
+}
+
+// Root ignores permission bits, but a file the user marked read-only must still be refused.
+bool modeAllowsWriting(const struct stat& st, const fs::path& path)
+{
+    if (::geteuid() == 0)
+        return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    return ::access(path.c_str(), W_OK) == 0;
+}
+
+mode_t newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool writeInPlace(const fs::path& target, std::initializer_list<ByteBlock> blocks)
+{
+    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = writeBlocks(fd, blocks);
+    return (::close(fd) == 0) && ok;
+}
+
+} // namespace
+
+void initRunDirectory()
+{
+    std::error_code error;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    if (!error)
+        runDirectoryStorage() = executable.parent_path();
+    ::chdir(runDirectoryStorage().c_str());
+}
+
+const fs::path& runDirectory()
+{
+    return runDirectoryStorage();
+}
+
+void setRunDirectoryForTesting(const fs::path& directory)
+{
+    runDirectoryStorage() = directory;
+}
+
+fs::path nativeName(const Text& gbkName)
+{
+    return fs::path(gbkToUtf8(gbkName));
+}
+
+fs::path runPath(const Text& gbkRelativeName)
+{
+    return runDirectory() / nativeName(gbkRelativeName);
+}
+
+bool fileExists(const fs::path& path)
+{
+    if (path.empty())
+        return false;
+    const std::string name = path.filename().string();
+    if (!hasWildcard(name)) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 || ::lstat(path.c_str(), &st) == 0;
+    }
+    std::error_code error;
+    const fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+        if (::fnmatch(name.c_str(), it->path().filename().c_str(), FNM_NOESCAPE) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool createDirectory(const fs::path& path)
+{
+    return !path.empty() && ::mkdir(path.c_str(), 0777) == 0;
+}
+
+bool setFileAttributes(const fs::path& path, std::int32_t attributes)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return false;
+    const bool readOnly = (attributes & 0x27 & 0x01) != 0;
+    const mode_t mode = readOnly ? (st.st_mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (st.st_mode | S_IWUSR);
+    if ((mode & 07777) == (st.st_mode & 07777))
+        return true;
+    return ::chmod(path.c_str(), mode & 07777) == 0;
+}
+
+ByteBlock readFile(const fs::path& path)
+{
+    if (path.empty())
+        return {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    ByteBlock content;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        content.resize(size_t(st.st_size));
+        size_t filled = 0;
+        while (filled < content.size()) {
+            const ssize_t got = ::read(fd, content.data() + filled, content.size() - filled);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                filled = 0;
+                break;
+            }
+            if (got == 0)
+                break;
+            filled += size_t(got);
+        }
+        content.resize(filled);
+    }
+    ::close(fd);
+    return content;
+}
+
+bool writeFile(const fs::path& path, const ByteBlock& content)
+{
+    return writeFile(path, {content});
+}
+
+bool writeFile(const fs::path& path, std::initializer_list<ByteBlock> blocks)
+{
+    if (path.empty())
+        return false;
+
+    std::error_code error;
+    fs::path target = path;
+    if (fs::is_symlink(path, error))
+        target = fs::weakly_canonical(path, error);
+    if (error)
+        return false;
+
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && (!S_ISREG(existing.st_mode) || !modeAllowsWriting(existing, target)))
+        return false;
+
+    const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string temporary = (directory / ("." + target.filename().string() + ".marqeth-XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        // A folder we may not create files in can still hold a file we may rewrite.
+        return exists && (errno == EACCES || errno == EPERM || errno == EROFS) && writeInPlace(target, blocks);
+    }
+
+    bool ok = writeBlocks(fd, blocks);
+    if (ok && exists) {
+        ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+        if (::geteuid() == 0)
+            (void)!::fchown(fd, existing.st_uid, existing.st_gid);
+    } else if (ok) {
+        ok = ::fchmod(fd, newFileMode()) == 0;
+    }
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok;
+}
+
+} // namespace app

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+
+#include "app/Text.h"
+
+namespace app {
+
+/**
+ * Fixes the run directory (the directory of the executable, from /proc/self/exe, held as the
+ * native path) and makes it the current directory. Called once at start-up.
+ */
+void initRunDirectory();
+
+/** The run directory; the current directory until initRunDirectory has run. */
+const std::filesystem::path& runDirectory();
+
+/** Points the run directory elsewhere; for tests, which are not the program's executable. */
+void setRunDirectoryForTesting(const std::filesystem::path& directory);
+
+/** A name the system builds (GBK, "/"-separated) joined to the run directory as a native path. */
+std::filesystem::path runPath(const Text& gbkRelativeName);
+
+/** A GBK name converted to a native path component, without any directory. */
+std::filesystem::path nativeName(const Text& gbkName);
+
+/**
+ * True when an entry matches: a file or a directory. Only "*" and "?" in the last component
+ * are wildcards; everything else, the directory names included, is literal.
+ */
+bool fileExists(const std::filesystem::path& path);
+
+/** Creates the last component only. False when it exists, its parent is missing, or on failure. */
+bool createDirectory(const std::filesystem::path& path);
+
+/**
+ * Applies attributes masked to 0x27: read-only (1) removes write permission, its absence gives
+ * the owner write permission back; hidden, system and archive mean nothing here. False when the
+ * entry is missing or cannot be changed.
+ */
+bool setFileAttributes(const std::filesystem::path& path, std::int32_t attributes);
+
+/** The whole content of a file; the empty block when it is missing, unreadable or empty. */
+ByteBlock readFile(const std::filesystem::path& path);
+
+/**
+ * Replaces the file's whole content with the blocks, in order. The file is written to a temporary
+ * file beside it and renamed over it, so the old content stays whole when anything fails; the
+ * file's permissions and owner are kept and a symbolic link is written through. A file without
+ * write permission is refused (permission bits are checked even for root). Where the directory is
+ * not writable but the file is, the file is rewritten in place. False on any failure.
+ */
+bool writeFile(const std::filesystem::path& path, std::initializer_list<ByteBlock> blocks);
+bool writeFile(const std::filesystem::path& path, const ByteBlock& content);
+
+} // namespace app

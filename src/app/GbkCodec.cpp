@@ -1,0 +1,37 @@
+#include "app/GbkCodec.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace app {
+
+QString gbkToQString(const Text& gbk)
+{
+    // Stateless: a lead byte left at the end is reported as U+FFFD instead of being kept for
+    // a next chunk that never comes.
+    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+    if (!decoder.isValid())
+        return QString::fromLatin1(gbk.data(), qsizetype(gbk.size()));
+    return decoder.decode(QByteArrayView(gbk.data(), qsizetype(gbk.size())));
+}
+
+Text qStringToGbk(const QString& text)
+{
+    QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
+    if (!encoder.isValid())
+        return text.toLatin1().toStdString();
+    QByteArray bytes = encoder.encode(text);
+    return Text(bytes.constData(), size_t(bytes.size()));
+}
+
+std::string gbkToUtf8(const Text& gbk)
+{
+    return gbkToQString(gbk).toStdString();
+}
+
+Text utf8ToGbk(const std::string& utf8)
+{
+    return qStringToGbk(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+}
+
+} // namespace app

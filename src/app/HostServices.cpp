@@ -1,0 +1,125 @@
+#include "app/HostServices.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QMimeData>
+
+#include "app/EditBoxes.h"
+#include "app/GbkCodec.h"
+#include "app/Processes.h"
+
+namespace app {
+
+namespace {
+
+HostServices*& currentServices()
+{
+    static HostServices real;
+    static HostServices* current = &real;
+    return current;
+}
+
+} // namespace
+
+bool HostServices::setClipboardText(const Text& text)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    auto* data = new QMimeData;
+    data->setText(gbkToQString(text));
+    clipboard->setMimeData(data, QClipboard::Clipboard);
+    return true;
+}
+
+void HostServices::clearClipboard()
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setMimeData(new QMimeData, QClipboard::Clipboard);
+}
+
+std::int32_t HostServices::messageBox(const Text& content, std::int32_t style, const Text& title)
+{
+    static const Text defaultTitle = utf8ToGbk("信息：");
+    QMessageBox box(nullptr);
+    box.setWindowTitle(gbkToQString(title.empty() ? defaultTitle : title));
+    box.setText(gbkToQString(content));
+    box.setIcon((style & 0x40) ? QMessageBox::Information : QMessageBox::NoIcon);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    return kOk;
+}
+
+bool HostServices::runProgram(const Text& commandLine, bool wait, std::int32_t showMode)
+{
+    return app::runProgram(commandLine, wait, showMode);
+}
+
+HostServices& hostServices()
+{
+    return *currentServices();
+}
+
+void setHostServices(HostServices* services)
+{
+    static HostServices* real = currentServices();
+    currentServices() = services ? services : real;
+}
+
+void closeWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    window->setProperty("marqethClosing", true);
+    // deleteLater waits for the event loop the request came from, so a message box the handler
+    // shows afterwards runs its own loop without destroying the window underneath it.
+    window->deleteLater();
+}
+
+void repaintNow(QWidget* control)
+{
+    if (control)
+        control->repaint();
+}
+
+std::int32_t comboItemCount(const QComboBox* box)
+{
+    return box ? box->count() : 0;
+}
+
+Text comboItemText(const QComboBox* box, std::int32_t index)
+{
+    if (!box || index < 0 || index >= box->count())
+        return {};
+    return qStringToGbk(box->itemText(index));
+}
+
+std::int32_t comboAddItem(QComboBox* box, const Text& text, std::int32_t value)
+{
+    if (!box)
+        return -1;
+    box->addItem(gbkToQString(text), value);
+    return box->count() - 1;
+}
+
+void editAppend(LineEditBox* box, const Text& text)
+{
+    if (box)
+        box->append(text);
+}
+
+void editAppend(TextEditBox* box, const Text& text)
+{
+    if (box)
+        box->append(text);
+}
+
+unsigned long windowHandle(QWidget* window)
+{
+    return window ? static_cast<unsigned long>(window->winId()) : 0;
+}
+
+} // namespace app

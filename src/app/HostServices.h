@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+
+#include "app/Text.h"
+
+class QComboBox;
+class QWidget;
+
+namespace app {
+
+class LineEditBox;
+class TextEditBox;
+
+/** Message box results, as the system numbers them. */
+enum MessageBoxResult : std::int32_t { kOk = 0, kCancel = 1, kAbort = 2, kRetry = 3, kIgnore = 4, kYes = 5, kNo = 6 };
+
+/** Message box styles the system uses. */
+constexpr std::int32_t kStyleOk = 0;
+constexpr std::int32_t kStyleInformation = 64;
+
+/**
+ * The desktop services the windows' handlers reach the platform through: clipboard, message boxes
+ * and programs. Virtual so that tests can stand in for what would block or touch the desktop.
+ * Files and texts are plain functions (Files.h, TextOps.h, Processes.h).
+ */
+class HostServices
+{
+public:
+    virtual ~HostServices() = default;
+
+    /** Replaces the clipboard's content with the text. False when the clipboard cannot be had. */
+    virtual bool setClipboardText(const Text& text);
+    /** Empties the clipboard: we take it over with no content, whoever held it. */
+    virtual void clearClipboard();
+    /**
+     * A modal message box without owner window, so it stays usable when the window that asked is
+     * hidden. Title "信息：" when empty; style 64 shows the information icon. Blocks until dismissed,
+     * while timers and events go on; returns the button pressed (kOk...).
+     */
+    virtual std::int32_t messageBox(const Text& content, std::int32_t style, const Text& title = {});
+    /** Starts a program without a shell (Processes.h). */
+    virtual bool runProgram(const Text& commandLine, bool wait, std::int32_t showMode = 2);
+};
+
+/** The services in force: the real ones unless a test put others in place. */
+HostServices& hostServices();
+/** Puts other services in place (tests); nullptr restores the real ones. Not owned. */
+void setHostServices(HostServices* services);
+
+/**
+ * Destroys the window once the handler that asked has returned to the event loop, also after a
+ * message box it shows meanwhile.
+ */
+void closeWindow(QWidget* window);
+
+/** Paints the control's pending changes now, before a long blocking step. */
+void repaintNow(QWidget* control);
+
+/** The combo box's item count. */
+std::int32_t comboItemCount(const QComboBox* box);
+/** The item's text, or the empty text for an index outside 0..count-1 (-1 included). */
+Text comboItemText(const QComboBox* box, std::int32_t index);
+/** Appends an item with a value; its index, or -1. */
+std::int32_t comboAddItem(QComboBox* box, const Text& text, std::int32_t value = 0);
+
+/** Appends at the end of the box's content: one change, whose handlers have run on return. */
+void editAppend(LineEditBox* box, const Text& text);
+void editAppend(TextEditBox* box, const Text& text);
+
+/** The native window id of a window or control. */
+unsigned long windowHandle(QWidget* window);
+
+} // namespace app

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string_view>
+
+#include "app/Text.h"
+
+namespace app {
+
+/** The bytes of a text (no terminator). */
+ByteBlock textToBytes(const Text& text);
+
+/** The bytes before the first zero byte, or all of them; no code page or line-end conversion. */
+Text bytesToText(const ByteBlock& bytes);
+
+/** The number of bytes of a block. */
+std::int32_t bytesLength(const ByteBlock& bytes);
+
+/**
+ * Parses an integer the way atoi does, after turning GBK full-width forms into ASCII
+ * (0xA3 xx -> xx - 0x80, the ideographic space, tilde and asterisks). No digits give 0;
+ * values beyond 32 bits wrap rather than being detected.
+ */
+std::int32_t textToInteger(const Text& text);
+
+/**
+ * Splits a text at a delimiter, walking GBK characters so that a delimiter is never found at the
+ * second byte of a double-byte character. Empty pieces are kept except a last one; with a limit,
+ * at most that many pieces are returned and the rest of the text is dropped (negative counts as 0).
+ */
+TextArray splitText(const Text& text, const Text& delimiter = ",",
+                    std::optional<std::int32_t> limit = std::nullopt);
+
+/** The signed decimal digits of an integer, like "%d". */
+Text decimalText(std::int32_t value);
+
+/**
+ * "2021年6月1日8时5分9秒": the date, then the time cut after its last non-zero part
+ * (seconds, minutes or hours); nothing of the time at midnight. In GBK.
+ */
+Text dateTimeText(const std::tm& localTime);
+
+/** dateTimeText of the local wall-clock time now, to the whole second. */
+Text currentDateTimeText();
+
+} // namespace app

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+namespace app {
+
+/**
+ * Opens the system's top-level windows and keeps the rules that bind them:
+ * - a window kind that is already open is only restored or activated, never built twice;
+ * - a modal opening closes every other window of the system to the user's input (clicks, keys,
+ *   wheel, the close box) until the modal window is destroyed, also while it is merely hidden,
+ *   and runs a nested event loop meanwhile; timers and other events go on;
+ * - the process ends when the last window of the system has been destroyed, hidden ones counting.
+ * Windows are built by a factory whose constructor builds the controls and runs the creation
+ * handler, so both have happened before the window is first shown.
+ */
+class WindowManager : public QObject
+{
+    Q_OBJECT
+public:
+    using Factory = std::function<QWidget*()>;
+
+    static WindowManager& instance();
+
+    /** Builds and shows the window unless one of that kind is open, which is activated instead. */
+    QWidget* openModeless(const std::string& kind, const Factory& create);
+
+    /**
+     * As openModeless, then blocks the other windows and returns once the window has been
+     * destroyed (or the application is quitting).
+     */
+    QWidget* openModal(const std::string& kind, const Factory& create);
+
+    /** The open window of that kind, or nullptr. */
+    QWidget* window(const std::string& kind) const;
+
+    /** True while a modal opening keeps the window closed to the user's input. */
+    bool isBlocked(const QWidget* window) const;
+
+    /** Number of the system's windows that exist, hidden ones included. */
+    int windowCount() const;
+
+    /** From now on, the destruction of the last window quits the application. */
+    void startQuittingOnLastWindow();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    /** The last of the system's windows has been destroyed. */
+    void lastWindowDestroyed();
+
+private:
+    WindowManager();
+    void adopt(const std::string& kind, QWidget* window);
+    void onWindowDestroyed(QObject* window);
+
+    std::map<std::string, QPointer<QWidget>> m_windows;
+    std::map<const QWidget*, int> m_blockCount;
+    bool m_quitOnLastWindow = false;
+};
+
+} // namespace app

@@ -1,0 +1,10 @@
+#include "pinyin/PronunciationDictionary.h"
+
+namespace pinyin {
+
+app::TextArray allReadings(const app::Text&)
+{
+    return {};
+}
+
+} // namespace pinyin

@@ -1,0 +1,9 @@
+#include "voice/RecognitionWindow.h"
+
+namespace voice {
+
+void openRecognitionWindow()
+{
+}
+
+} // namespace voice

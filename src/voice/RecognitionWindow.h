@@ -1,0 +1,8 @@
+#pragma once
+
+namespace voice {
+
+/** Opens the recognition window modally; returns when it has been destroyed. */
+void openRecognitionWindow();
+
+} // namespace voice
