@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 
 #include "app/Text.h"
@@ -25,7 +26,7 @@ struct AppState
     TextArray commandWords = TextArray(kInitialCommandWordCount);
     Text autoPaste;
     Text openingStamp;
-    Text settingsPath;
+    std::filesystem::path settingsPath; ///< native path: the run directory never round-trips through GBK
     Text autoStartOnShow;
     Text autoStartOnOpen;
     ByteBlock commandWordsFile;
