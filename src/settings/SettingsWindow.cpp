@@ -1,0 +1,159 @@
+#include "settings/SettingsWindow.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/AppState.h"
+#include "app/Files.h"
+#include "app/GbkCodec.h"
+#include "app/HostServices.h"
+#include "app/WindowLook.h"
+#include "app/WindowManager.h"
+#include "settings/ProfileFile.h"
+#include "settings/SettingsKeys.h"
+
+namespace settings {
+
+namespace {
+
+constexpr int kDroppedListHeight = 160; // the dropped list, counted with the box
+
+const QString kChineseEngineNote = QStringLiteral("创建中文识别引擎");
+const QString kEnglishEngineNote = QStringLiteral("创建英文识别引擎");
+const QString kSystemScopeNote =
+    QStringLiteral("指的是无论识别程序是否拥有系统焦点该识别程序都能进行语音识别");
+const QString kProgramScopeNote =
+    QStringLiteral("指的是只有在识别程序拥有系统焦点的时候该识别程序才能进行语音识别。");
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect place, bool wraps = false)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromUtf8(name));
+    label->setGeometry(place);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setWordWrap(wraps);
+    label->setStyleSheet(QStringLiteral("QLabel { color: rgb(0, 0, 0); background: transparent; }"));
+    return label;
+}
+
+QComboBox* makeDropDownList(QWidget* parent, const char* name, QRect place, const QStringList& items)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromUtf8(name));
+    box->setEditable(false);
+    box->addItems(items);
+    box->setGeometry(place);
+    box->view()->setMinimumHeight(kDroppedListHeight - place.height());
+    box->setCurrentIndex(0);
+    return box;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect place)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromUtf8(name));
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    return button;
+}
+
+app::Text readSetting(std::string_view key)
+{
+    return readProfileText(settingsFilePath(), app::Text(kSection), app::Text(key));
+}
+
+void writeSetting(std::string_view key, const app::Text& value)
+{
+    // a failed write is not reported: the confirmation follows all the same
+    (void)writeProfileText(settingsFilePath(), app::Text(kSection), app::Text(key), value);
+}
+
+} // namespace
+
+std::filesystem::path settingsFilePath()
+{
+    const std::filesystem::path& path = app::appState().settingsPath;
+    return path.empty() ? app::runPath(app::Text(kSettingsFileName)) : path;
+}
+
+SettingsWindow::SettingsWindow(QWidget* parent)
+    : QWidget(parent)
+{
+    app::makeFixedDialogWindow(this, 338, 217, QStringLiteral("设置"));
+    buildControls();
+    loadSettings();
+}
+
+void SettingsWindow::buildControls()
+{
+    makeLabel(this, "标签1", QStringLiteral("识别引擎"), {8, 8, 56, 24});
+    m_language =
+        makeDropDownList(this, "组合框1", {61, 10, 51, 20}, {QStringLiteral("中文"), QStringLiteral("英文")});
+    m_languageNote = makeLabel(this, "标签4", kChineseEngineNote, {120, 13, 104, 16});
+
+    makeLabel(this, "标签3", QStringLiteral("识别区域为："), {8, 48, 80, 24});
+    m_scope = makeDropDownList(this, "组合框2", {88, 51, 80, 20},
+                               {QStringLiteral("系统"), QStringLiteral("程序本身")});
+    m_scopeNote = makeLabel(this, "标签2", kSystemScopeNote, {174, 44, 152, 40}, true);
+
+    makeLabel(this, "标签5", QStringLiteral("是否在运行本程序时自动开启语音识别"), {8, 99, 216, 16});
+    m_startOnOpen = makeDropDownList(this, "组合框3", {224, 98, 56, 20},
+                                     {QStringLiteral("是的"), QStringLiteral("不好")});
+
+    m_autoPaste = new QCheckBox(QStringLiteral("识别到语音后自动粘贴识别文本"), this);
+    m_autoPaste->setObjectName(QStringLiteral("选择框1"));
+    m_autoPaste->setGeometry(8, 127, 192, 21);
+
+    makeButton(this, "按钮2", QStringLiteral("加入常用单词"), {160, 153, 88, 27});
+    auto* saveButton = makeButton(this, "按钮1", QStringLiteral("设置"), {256, 153, 71, 27});
+
+    // activated, not currentIndexChanged: a selection set by the program leaves the notes alone
+    connect(m_language, &QComboBox::activated, this, &SettingsWindow::explainLanguage);
+    connect(m_scope, &QComboBox::activated, this, &SettingsWindow::explainScope);
+    connect(saveButton, &QPushButton::clicked, this, &SettingsWindow::save);
+}
+
+void SettingsWindow::loadSettings()
+{
+    const app::Text language = readSetting(kLanguageKey);
+    const app::Text scope = readSetting(kScopeKey);
+    const app::Text startOnOpen = readSetting(kStartOnOpenKey);
+    const app::Text autoPaste = readSetting(kAutoPasteKey);
+
+    m_language->setCurrentIndex(language == kWordEnglish ? 1 : 0);
+    m_scope->setCurrentIndex(scope == kWordProgramOnly ? 1 : 0);
+    m_startOnOpen->setCurrentIndex(startOnOpen == kWordNo ? 1 : 0);
+    m_autoPaste->setChecked(autoPaste == kWordTrue);
+}
+
+void SettingsWindow::explainLanguage()
+{
+    m_languageNote->setText(m_language->currentIndex() == 0 ? kChineseEngineNote : kEnglishEngineNote);
+}
+
+void SettingsWindow::explainScope()
+{
+    m_scopeNote->setText(m_scope->currentIndex() == 0 ? kSystemScopeNote : kProgramScopeNote);
+}
+
+void SettingsWindow::save()
+{
+    writeSetting(kLanguageKey, app::comboItemText(m_language, m_language->currentIndex()));
+    writeSetting(kScopeKey, app::comboItemText(m_scope, m_scope->currentIndex()));
+    writeSetting(kStartOnOpenKey, app::comboItemText(m_startOnOpen, m_startOnOpen->currentIndex()));
+    writeSetting(kAutoPasteKey, app::Text(m_autoPaste->isChecked() ? kWordTrue : kWordFalse));
+
+    app::hostServices().messageBox(app::qStringToGbk(QStringLiteral("设置成功!!")), app::kStyleInformation,
+                                   app::qStringToGbk(QStringLiteral("成功")));
+    app::closeWindow(this);
+}
+
+void openSettingsWindow()
+{
+    app::WindowManager::instance().openModeless("SettingsWindow", [] { return new SettingsWindow; });
+}
+
+} // namespace settings

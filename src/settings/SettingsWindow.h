@@ -1,0 +1,51 @@
+#pragma once
+
+#include <filesystem>
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+namespace settings {
+
+/**
+ * Edits four recognition settings of the settings file: language, scope, start on opening and
+ * auto-paste. Its constructor builds the controls and runs the creation handler, which shows the
+ * stored values; "设置" writes all four, confirms in a message box and closes the window. The close
+ * box drops any change.
+ */
+class SettingsWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SettingsWindow(QWidget* parent = nullptr);
+
+private:
+    void buildControls();
+    /** Creation: selections and the check box from the settings file. */
+    void loadSettings();
+    /** The user picked an item of "组合框1". */
+    void explainLanguage();
+    /** The user picked an item of "组合框2". */
+    void explainScope();
+    /** "设置": write the four values, confirm, close. */
+    void save();
+
+    QComboBox* m_language = nullptr;
+    QComboBox* m_scope = nullptr;
+    QComboBox* m_startOnOpen = nullptr;
+    QCheckBox* m_autoPaste = nullptr;
+    QLabel* m_languageNote = nullptr;
+    QLabel* m_scopeNote = nullptr;
+};
+
+/** The settings file in use: AppState's settingsPath, or test.ini in the run directory while that is unset.
+ */
+std::filesystem::path settingsFilePath();
+
+/** Opens the settings window modelessly; when it is open already it is only restored or activated. */
+void openSettingsWindow();
+
+} // namespace settings
