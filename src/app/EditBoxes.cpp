@@ -40,8 +40,9 @@ void LineEditBox::setContent(const Text& text)
 
 void LineEditBox::append(const Text& text)
 {
+    // insert() would count as typing (textEdited); a program write raises exactly one change.
+    setText(this->text() + gbkToQString(text));
     end(false);
-    insert(gbkToQString(text));
     emit contentChanged();
 }
 

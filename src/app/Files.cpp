@@ -111,7 +111,9 @@ bool fileExists(const fs::path& path)
         return false;
     const std::string name = path.filename().string();
     if (!hasWildcard(name)) {
-        struct stat st {};
+        struct stat st
+        {
+        };
         return ::stat(path.c_str(), &st) == 0 || ::lstat(path.c_str(), &st) == 0;
     }
     std::error_code error;
@@ -130,11 +132,14 @@ bool createDirectory(const fs::path& path)
 
 bool setFileAttributes(const fs::path& path, std::int32_t attributes)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return false;
     const bool readOnly = (attributes & 0x27 & 0x01) != 0;
-    const mode_t mode = readOnly ? (st.st_mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (st.st_mode | S_IWUSR);
+    const mode_t mode =
+        readOnly ? (st.st_mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (st.st_mode | S_IWUSR);
     if ((mode & 07777) == (st.st_mode & 07777))
         return true;
     return ::chmod(path.c_str(), mode & 07777) == 0;
@@ -148,7 +153,9 @@ ByteBlock readFile(const fs::path& path)
     if (fd < 0)
         return {};
     ByteBlock content;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         content.resize(size_t(st.st_size));
         size_t filled = 0;
@@ -180,14 +187,20 @@ bool writeFile(const fs::path& path, std::initializer_list<ByteBlock> blocks)
     if (path.empty())
         return false;
 
-    std::error_code error;
     fs::path target = path;
-    if (fs::is_symlink(path, error))
+    struct stat link
+    {
+    };
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        std::error_code error;
         target = fs::weakly_canonical(path, error);
-    if (error)
-        return false;
+        if (error)
+            return false;
+    }
 
-    struct stat existing {};
+    struct stat existing
+    {
+    };
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && (!S_ISREG(existing.st_mode) || !modeAllowsWriting(existing, target)))
         return false;
@@ -197,7 +210,8 @@ bool writeFile(const fs::path& path, std::initializer_list<ByteBlock> blocks)
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
         // A folder we may not create files in can still hold a file we may rewrite.
-        return exists && (errno == EACCES || errno == EPERM || errno == EROFS) && writeInPlace(target, blocks);
+        return exists && (errno == EACCES || errno == EPERM || errno == EROFS) &&
+               writeInPlace(target, blocks);
     }
 
     bool ok = writeBlocks(fd, blocks);

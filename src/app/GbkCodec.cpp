@@ -12,7 +12,17 @@ QString gbkToQString(const Text& gbk)
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     if (!decoder.isValid())
         return QString::fromLatin1(gbk.data(), qsizetype(gbk.size()));
-    return decoder.decode(QByteArrayView(gbk.data(), qsizetype(gbk.size())));
+    // The decoder swallows a lead byte left at the very end; show it as a replacement character.
+    bool danglingLead = false;
+    for (size_t i = 0; i < gbk.size();) {
+        const bool lead = static_cast<unsigned char>(gbk[i]) >= 0x81;
+        danglingLead = lead && i + 1 == gbk.size();
+        i += lead ? 2 : 1;
+    }
+    QString text = decoder.decode(QByteArrayView(gbk.data(), qsizetype(gbk.size() - (danglingLead ? 1 : 0))));
+    if (danglingLead)
+        text.append(QChar(QChar::ReplacementCharacter));
+    return text;
 }
 
 Text qStringToGbk(const QString& text)

@@ -13,7 +13,16 @@ class LineEditBox;
 class TextEditBox;
 
 /** Message box results, as the system numbers them. */
-enum MessageBoxResult : std::int32_t { kOk = 0, kCancel = 1, kAbort = 2, kRetry = 3, kIgnore = 4, kYes = 5, kNo = 6 };
+enum MessageBoxResult : std::int32_t
+{
+    kOk = 0,
+    kCancel = 1,
+    kAbort = 2,
+    kRetry = 3,
+    kIgnore = 4,
+    kYes = 5,
+    kNo = 6
+};
 
 /** Message box styles the system uses. */
 constexpr std::int32_t kStyleOk = 0;

@@ -53,12 +53,12 @@ QFont guiFont()
 
 void makeFixedDialogWindow(QWidget* window, int outerWidth, int outerHeight, const QString& title)
 {
-    constexpr int kFrameWidth = 6;    // both borders
-    constexpr int kFrameHeight = 29;  // title bar and both borders
+    constexpr int kFrameWidth = 6;   // both borders
+    constexpr int kFrameHeight = 29; // title bar and both borders
     const int clientWidth = outerWidth - kFrameWidth;
     const int clientHeight = outerHeight - kFrameHeight;
-    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                           | Qt::WindowCloseButtonHint);
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     window->setFixedSize(clientWidth, clientHeight);
     window->setWindowTitle(title);
     window->setWindowIcon(windowIcon());

@@ -17,7 +17,8 @@ void centreOnScreen(QWidget* window)
     if (!screen)
         return;
     const QRect available = screen->availableGeometry();
-    const QSize size = window->frameGeometry().size().isValid() ? window->frameGeometry().size() : window->size();
+    const QSize size =
+        window->frameGeometry().size().isValid() ? window->frameGeometry().size() : window->size();
     window->move(available.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 

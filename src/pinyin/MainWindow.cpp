@@ -48,14 +48,15 @@ constexpr std::array<SkinButtonPlace, kSkinCount> kSkinButtonPlaces{{
 QString fixedLook(const QString& colour, const QString& background, int pixelSize, bool bold,
                   const QString& families = QStringLiteral("\"Noto Sans CJK SC\", \"WenQuanYi Micro Hei\""))
 {
-    return QStringLiteral("color: %1; background-color: %2; font-family: %3; font-size: %4px; font-weight: %5;")
+    return QStringLiteral(
+               "color: %1; background-color: %2; font-family: %3; font-size: %4px; font-weight: %5;")
         .arg(colour, background, families)
         .arg(pixelSize)
         .arg(bold ? QStringLiteral("bold") : QStringLiteral("normal"));
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect place, Qt::Alignment alignment,
-                  const QString& look)
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect place,
+                  Qt::Alignment alignment, const QString& look)
 {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(QString::fromUtf8(name));
@@ -184,7 +185,8 @@ void MainWindow::lookUp()
     if (!m_input->content().empty() && !m_output->content().empty()) {
         app::AppState& state = app::appState();
         ++state.conversionCount;
-        m_counter->setText(m_counterPrefix->text() + app::gbkToQString(app::decimalText(state.conversionCount)));
+        m_counter->setText(m_counterPrefix->text() +
+                           app::gbkToQString(app::decimalText(state.conversionCount)));
     }
 }
 

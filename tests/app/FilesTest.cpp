@@ -1,0 +1,153 @@
+#include "app/Files.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/Processes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FilesTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/marqeth-files-XXXXXX";
+        m_dir = ::mkdtemp(pattern);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(m_dir, ignored);
+    }
+    fs::path m_dir;
+};
+
+TEST_F(FilesTest, WriteThenReadRoundTripsAnyBytes)
+{
+    const fs::path file = m_dir / "a.bin";
+    const app::ByteBlock bytes("a\0b\r\n\xFF", 6);
+    ASSERT_TRUE(app::writeFile(file, bytes));
+    EXPECT_EQ(app::readFile(file), bytes);
+    ASSERT_TRUE(app::writeFile(file, app::ByteBlock()));
+    EXPECT_EQ(app::readFile(file), "");
+    EXPECT_TRUE(app::fileExists(file));
+}
+
+TEST_F(FilesTest, FailuresGiveEmptyOrFalse)
+{
+    EXPECT_FALSE(app::writeFile(fs::path(), "x"));
+    EXPECT_EQ(app::readFile(m_dir / "missing"), "");
+    EXPECT_EQ(app::readFile(fs::path()), "");
+    EXPECT_EQ(app::readFile(m_dir), ""); // a directory
+    EXPECT_FALSE(app::writeFile(m_dir / "no-such-dir" / "f", "x"));
+    EXPECT_FALSE(app::writeFile(m_dir, "x")); // a directory stays a directory
+    EXPECT_TRUE(fs::is_directory(m_dir));
+}
+
+TEST_F(FilesTest, ReadOnlyFileIsRefusedAndKept)
+{
+    const fs::path file = m_dir / "ro.txt";
+    ASSERT_TRUE(app::writeFile(file, "old"));
+    ASSERT_TRUE(app::setFileAttributes(file, 1));
+    EXPECT_FALSE(app::writeFile(file, "new"));
+    EXPECT_EQ(app::readFile(file), "old");
+    ASSERT_TRUE(app::setFileAttributes(file, 0x20)); // archive only: writable again
+    EXPECT_TRUE(app::writeFile(file, "new"));
+    EXPECT_EQ(app::readFile(file), "new");
+}
+
+TEST_F(FilesTest, KeepsPermissionsAndWritesThroughLinks)
+{
+    const fs::path file = m_dir / "target.txt";
+    ASSERT_TRUE(app::writeFile(file, "one"));
+    ::chmod(file.c_str(), 0640);
+    const fs::path link = m_dir / "link.txt";
+    fs::create_symlink(file, link);
+    ASSERT_TRUE(app::writeFile(link, "two"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(app::readFile(file), "two");
+    struct stat st
+    {
+    };
+    ::stat(file.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(FilesTest, LeavesNoTemporaryFilesBehind)
+{
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(app::writeFile(m_dir / "t.txt", std::string(size_t(i) * 1000, 'x')));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_dir))
+        ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(FilesTest, FileExistsMatchesWildcardsInTheLastComponentOnly)
+{
+    ASSERT_TRUE(app::writeFile(m_dir / "2021.txt", "x"));
+    ASSERT_TRUE(app::createDirectory(m_dir / "db"));
+    EXPECT_FALSE(app::createDirectory(m_dir / "db"));      // exists already
+    EXPECT_FALSE(app::createDirectory(m_dir / "x" / "y")); // parent missing
+    EXPECT_TRUE(app::fileExists(m_dir / "db"));
+    EXPECT_TRUE(app::fileExists(m_dir / "*.txt"));
+    EXPECT_TRUE(app::fileExists(m_dir / "20?1.txt"));
+    EXPECT_FALSE(app::fileExists(m_dir / "*.ini"));
+    EXPECT_FALSE(app::fileExists(m_dir / "[2]021.txt")); // brackets are literal
+    EXPECT_FALSE(app::fileExists(fs::path()));
+
+    // Wildcard characters in a directory's name are literal.
+    ASSERT_TRUE(app::createDirectory(m_dir / "a*b"));
+    ASSERT_TRUE(app::writeFile(m_dir / "a*b" / "f", "x"));
+    EXPECT_TRUE(app::fileExists(m_dir / "a*b" / "f"));
+    EXPECT_FALSE(app::fileExists(m_dir / "a?b" / "f"));
+}
+
+TEST_F(FilesTest, HiddenAttributeLeavesTheFileAsItIs)
+{
+    const fs::path file = m_dir / "lib";
+    ASSERT_TRUE(app::writeFile(file, "x"));
+    ::chmod(file.c_str(), 0644);
+    EXPECT_TRUE(app::setFileAttributes(file, 2));
+    struct stat st
+    {
+    };
+    ::stat(file.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_FALSE(app::setFileAttributes(m_dir / "missing", 2));
+}
+
+TEST(CommandLine, ParsesLikeProcessCreation)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(app::parseCommandLine("prog a b"), (V{"prog", "a", "b"}));
+    EXPECT_EQ(app::parseCommandLine("\"C:\\Program Files\\x.exe\" -q"),
+              (V{"C:\\Program Files\\x.exe", "-q"}));
+    EXPECT_EQ(app::parseCommandLine("p \"a b\" c"), (V{"p", "a b", "c"}));
+    EXPECT_EQ(app::parseCommandLine("p a\\\"b"), (V{"p", "a\"b"}));
+    EXPECT_EQ(app::parseCommandLine("p a\\\\\"b c\""), (V{"p", "a\\b c"}));
+    EXPECT_EQ(app::parseCommandLine("p $(rm -rf x);echo"), (V{"p", "$(rm", "-rf", "x);echo"}));
+    EXPECT_EQ(app::parseCommandLine(""), V{});
+    EXPECT_EQ(app::parseCommandLine("  "), V{});
+}
+
+TEST_F(FilesTest, RunProgramStartsWithoutAShell)
+{
+    // Semicolons and $() reach the program as plain arguments: touch creates a file of that name.
+    const std::string literal = (m_dir / ";$(touch injected)").string();
+    ASSERT_TRUE(app::runProgram("touch \"" + literal + "\"", true));
+    EXPECT_TRUE(fs::exists(literal));
+    EXPECT_FALSE(fs::exists("injected"));
+    EXPECT_FALSE(app::runProgram("/no/such/program", true));
+    EXPECT_FALSE(app::runProgram("/no/such/program", false));
+    EXPECT_FALSE(app::runProgram("", false));
+}
+
+} // namespace

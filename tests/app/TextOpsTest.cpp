@@ -1,0 +1,141 @@
+#include "app/TextOps.h"
+
+#include <gtest/gtest.h>
+
+#include "app/GbkCodec.h"
+
+using app::Text;
+using app::TextArray;
+
+namespace {
+
+Text gbk(const char* utf8)
+{
+    return app::utf8ToGbk(utf8);
+}
+
+struct SplitCase
+{
+    const char* name;
+    Text text;
+    Text delimiter;
+    std::optional<std::int32_t> limit;
+    TextArray expected;
+};
+
+class SplitTextTest : public testing::TestWithParam<SplitCase>
+{
+};
+
+TEST_P(SplitTextTest, SplitsAsTheWordListReaderExpects)
+{
+    const SplitCase& c = GetParam();
+    EXPECT_EQ(app::splitText(c.text, c.delimiter, c.limit), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitTextTest,
+    testing::Values(SplitCase{"EmptyText", "", "\r\n", std::nullopt, {}},
+                    SplitCase{"TwoLines", "a\r\nb", "\r\n", std::nullopt, {"a", "b"}},
+                    SplitCase{"EmptyMiddleLine", "a\r\n\r\nb", "\r\n", std::nullopt, {"a", "", "b"}},
+                    SplitCase{"FinalLineEndAddsNothing", "a\r\nb\r\n", "\r\n", std::nullopt, {"a", "b"}},
+                    SplitCase{"OnlyALineEnd", "\r\n", "\r\n", std::nullopt, {""}},
+                    SplitCase{"LeadingDelimiter", ",a", ",", std::nullopt, {"", "a"}},
+                    SplitCase{"LoneLineFeedsStayInside", "a\nb\nc", "\r\n", std::nullopt, {"a\nb\nc"}},
+                    SplitCase{"LimitDropsTheRest", "a,b,c", ",", 2, {"a", "b"}},
+                    SplitCase{"LimitZero", "a,b", ",", 0, {}},
+                    SplitCase{"NegativeLimitIsZero", "a,b", ",", -3, {}},
+                    SplitCase{"LimitLargerThanPieces", "a,b", ",", 5, {"a", "b"}},
+                    SplitCase{"EmptyDelimiterGivesWholeText", "a,b", "", std::nullopt, {"a,b"}},
+                    SplitCase{"DefaultComma", "x,y", ",", std::nullopt, {"x", "y"}},
+                    // 0xB1 0x5C is one double-byte character whose second byte is a backslash.
+                    SplitCase{"NoMatchInsideADoubleByteCharacter",
+                              "\xB1\x5C"
+                              "a\\b",
+                              "\\",
+                              std::nullopt,
+                              {"\xB1\x5C"
+                               "a",
+                               "b"}},
+                    SplitCase{"LeadByteAtEndStopsTheWalk", "a,\xB1", ",", std::nullopt, {"a", "\xB1"}}),
+    [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+
+TEST(TextToInteger, ReadsLikeAtoiAfterFullWidthForms)
+{
+    const std::vector<std::pair<Text, std::int32_t>> cases{
+        {"", 0},
+        {" 7x", 7},
+        {"1", 1},
+        {gbk("１２"), 12},
+        {gbk("－４２"), -42},
+        {gbk("　３"), 3}, // ideographic space is skipped like a blank
+        {"  +15abc", 15},
+        {"-0", 0},
+        {"abc", 0},
+        {"\t\n 9", 9},
+        {"12"
+         "\xB1",
+         12},                 // a lead byte at the end is dropped
+        {gbk("中") + "5", 0}, // other double-byte characters stay and stop the digits
+        {"4294967297", 1},    // out of range wraps, nothing crashes
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(app::textToInteger(text), expected) << "text: " << text;
+}
+
+TEST(BytesToText, CutsAtTheFirstZero)
+{
+    using namespace std::string_literals;
+    EXPECT_EQ(app::bytesToText(""), "");
+    EXPECT_EQ(app::bytesToText("\0abc"s), "");
+    EXPECT_EQ(app::bytesToText("ab\0cd"s), "ab");
+    EXPECT_EQ(app::bytesToText("abcd"), "abcd");
+    // A UTF-16 file gives at most its first byte.
+    EXPECT_EQ(app::bytesToText("\xFF\xFE"
+                               "a\0b\0"s),
+              "\xFF\xFE"
+              "a");
+    EXPECT_EQ(app::bytesLength("ab\0cd"s), 5);
+    EXPECT_EQ(app::textToBytes("abc"), "abc");
+}
+
+TEST(DateTimeText, DropsTrailingZeroParts)
+{
+    auto at = [](int h, int m, int s) {
+        std::tm t{};
+        t.tm_year = 2021 - 1900;
+        t.tm_mon = 5;
+        t.tm_mday = 1;
+        t.tm_hour = h;
+        t.tm_min = m;
+        t.tm_sec = s;
+        return app::dateTimeText(t);
+    };
+    EXPECT_EQ(at(8, 5, 9), gbk("2021年6月1日8时5分9秒"));
+    EXPECT_EQ(at(8, 5, 0), gbk("2021年6月1日8时5分"));
+    EXPECT_EQ(at(8, 0, 0), gbk("2021年6月1日8时"));
+    EXPECT_EQ(at(0, 0, 0), gbk("2021年6月1日"));
+    EXPECT_EQ(at(8, 0, 1), gbk("2021年6月1日8时0分1秒"));
+    EXPECT_EQ(at(0, 0, 1), gbk("2021年6月1日0时0分1秒"));
+    EXPECT_EQ(at(0, 7, 0), gbk("2021年6月1日0时7分"));
+}
+
+TEST(DecimalText, IsPrintfD)
+{
+    EXPECT_EQ(app::decimalText(0), "0");
+    EXPECT_EQ(app::decimalText(-12), "-12");
+    EXPECT_EQ(app::decimalText(2147483647), "2147483647");
+}
+
+TEST(GbkCodec, ConvertsAndSubstitutes)
+{
+    EXPECT_EQ(app::qStringToGbk(QStringLiteral("行")), "\xD0\xD0");
+    EXPECT_EQ(app::gbkToQString("\xD0\xD0"), QStringLiteral("行"));
+    // A character GBK lacks becomes "?".
+    EXPECT_EQ(app::qStringToGbk(QStringLiteral("a😀b")), "a?b");
+    // A lone lead byte at the end does not vanish.
+    EXPECT_EQ(app::gbkToQString("a\xD0").size(), 2);
+    EXPECT_EQ(app::gbkToUtf8(app::utf8ToGbk("2021年6月1日8时5分9秒.txt")), "2021年6月1日8时5分9秒.txt");
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "app/Application.h"
+#include "app/HostServices.h"
+#include "app/WindowManager.h"
+
+using app::WindowManager;
+
+namespace {
+
+QWidget* makeWindow(const QString& title)
+{
+    auto* window = new QWidget;
+    window->setWindowTitle(title);
+    window->resize(200, 100);
+    auto* button = new QPushButton(QStringLiteral("ok"), window);
+    button->setObjectName(QStringLiteral("button"));
+    return window;
+}
+
+int clicksReaching(QWidget* window)
+{
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("button"));
+    int clicks = 0;
+    auto connection = QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    // Through the window system, as a user's click travels, so that blocking applies.
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, button->geometry().center());
+    QObject::disconnect(connection);
+    return clicks;
+}
+
+} // namespace
+
+class WindowRulesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void modelessOpeningOnlyActivatesAnOpenWindow()
+    {
+        int built = 0;
+        auto factory = [&built] {
+            ++built;
+            return makeWindow(QStringLiteral("settings"));
+        };
+        QWidget* first = WindowManager::instance().openModeless("Settings", factory);
+        first->showMinimized();
+        QWidget* second = WindowManager::instance().openModeless("Settings", factory);
+        QCOMPARE(second, first);
+        QCOMPARE(built, 1);
+        QVERIFY(!first->isMinimized());
+        delete first;
+        QCOMPARE(WindowManager::instance().window("Settings"), nullptr);
+    }
+
+    void modalWindowBlocksOthersUntilDestroyedEvenWhenHidden()
+    {
+        QPointer<QWidget> main =
+            WindowManager::instance().openModeless("Main", [] { return makeWindow("main"); });
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QCOMPARE(clicksReaching(main), 1);
+
+        QPointer<QWidget> modal;
+        bool returned = false;
+        QTimer::singleShot(0, [&] {
+            modal = WindowManager::instance().window("Modal");
+            QVERIFY(modal);
+            QVERIFY(WindowManager::instance().isBlocked(main));
+            QCOMPARE(clicksReaching(main), 0);
+            main->close(); // the close box does nothing either
+            QVERIFY(main->isVisible());
+
+            modal->hide();
+            QTest::qWait(50);
+            QVERIFY(!returned);
+            QVERIFY(WindowManager::instance().isBlocked(main));
+            QCOMPARE(clicksReaching(main), 0);
+
+            // A window opened modelessly from inside the modal one stays usable and outlives it.
+            QWidget* settings =
+                WindowManager::instance().openModeless("Settings", [] { return makeWindow("s"); });
+            QVERIFY(QTest::qWaitForWindowExposed(settings));
+            QCOMPARE(clicksReaching(settings), 1);
+            delete modal;
+        });
+        WindowManager::instance().openModal("Modal", [] { return makeWindow("modal"); });
+        returned = true;
+
+        QVERIFY(!WindowManager::instance().isBlocked(main));
+        QCOMPARE(clicksReaching(main), 1);
+        QWidget* settings = WindowManager::instance().window("Settings");
+        QVERIFY(settings);
+        delete settings;
+        delete main;
+    }
+
+    void windowOpenBeforeAModalOpeningIsBlockedToo()
+    {
+        QPointer<QWidget> main =
+            WindowManager::instance().openModeless("Main", [] { return makeWindow("main"); });
+        QPointer<QWidget> settings =
+            WindowManager::instance().openModeless("Settings", [] { return makeWindow("s"); });
+        QTimer::singleShot(0, [&] {
+            QVERIFY(WindowManager::instance().isBlocked(settings));
+            QVERIFY(WindowManager::instance().isBlocked(main));
+            delete WindowManager::instance().window("Modal");
+        });
+        WindowManager::instance().openModal("Modal", [] { return makeWindow("modal"); });
+        QVERIFY(!WindowManager::instance().isBlocked(settings));
+        delete settings;
+        delete main;
+    }
+
+    void lastDestroyedWindowEndsTheProcessWhicheverItIs()
+    {
+        WindowManager& windows = WindowManager::instance();
+        QSignalSpy last(&windows, &WindowManager::lastWindowDestroyed);
+        QWidget* main = windows.openModeless("Main", [] { return makeWindow("main"); });
+        QWidget* settings = windows.openModeless("Settings", [] { return makeWindow("s"); });
+        settings->hide(); // hidden still counts
+        main->close();    // WA_DeleteOnClose: destroyed
+        QTRY_COMPARE(windows.window("Main"), nullptr);
+        QCOMPARE(last.count(), 0);
+        QCOMPARE(windows.windowCount(), 1);
+        delete settings;
+        QCOMPARE(last.count(), 1);
+    }
+
+    void closeWindowWaitsForTheHandlerAndItsMessageBox()
+    {
+        QPointer<QWidget> window =
+            WindowManager::instance().openModeless("Settings", [] { return makeWindow("s"); });
+        bool destroyedDuringLoop = false;
+        QTimer::singleShot(0, [&] {
+            app::closeWindow(window);
+            QEventLoop nested; // stands in for a message box shown after the request
+            QTimer::singleShot(50, &nested, &QEventLoop::quit);
+            nested.exec();
+            destroyedDuringLoop = window.isNull();
+        });
+        QTRY_VERIFY(window.isNull());
+        QVERIFY(!destroyedDuringLoop);
+    }
+
+    void shutDownRunsOnceInOrder()
+    {
+        app::Application application;
+        std::vector<int> order;
+        application.addShutdownStep([&] { order.push_back(1); });
+        application.addShutdownStep([&] { order.push_back(2); });
+        application.shutDown();
+        application.shutDown();
+        QCOMPARE(order, (std::vector<int>{1, 2}));
+    }
+};
+
+QTEST_MAIN(WindowRulesTest)
+#include "WindowRulesTest.moc"
