@@ -151,7 +151,7 @@ TELLING_ROWS = {
 
 
 class GenerationError(Exception):
-    pass
+    """A check failed; nothing is written."""
 
 
 def parse_reading_list(text, size):

@@ -87,6 +87,7 @@ inline constexpr const char* kDoubleReadings = R"(
 笮 ze, zuo; 綮 qi, qing; 趵 bao, bo; 踮 dian, die; 蹊 qi, xi; 靓 liang, jing; 瞿 qu, ju)";
 
 /** Radical and component forms and one interjection: they have no reading. */
-inline constexpr const char* kNoReading = "丶 匚 刂 冂 亻 勹 亠 冫 冖 讠 卩 阝 廴 凵 艹 廾 扌 呒 彡 犭 夂 饣 忄 丬 氵 宀 辶 彐 屮 纟 攵 灬 礻 肀 钅 疒 衤 虍";
+inline constexpr const char* kNoReading = "丶 匚 刂 冂 亻 勹 亠 冫 冖 讠 卩 阝 廴 凵 艹 廾 扌 呒 彡 犭 夂 饣 "
+                                          "忄 丬 氵 宀 辶 彐 屮 纟 攵 灬 礻 肀 钅 疒 衤 虍";
 
 } // namespace testdata
