@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# End to end: the real executable, copied alone into a fresh run directory, under a private Xvfb.
+# A user types 行, clicks "获取拼音", and the output box then holds "xing  hang  heng  ".
+set -euo pipefail
+bin_dir=$1
+source "$MARQETH_SOURCE_DIR/tests/support/xvfb.sh"
+
+artifacts="$MARQETH_SOURCE_DIR/artifacts"
+mkdir -p "$artifacts"
+run_dir=$(mktemp -d /tmp/marqeth-e2e.XXXXXX)
+cp "$bin_dir/marqeth" "$run_dir/"
+export HOME=$run_dir XDG_RUNTIME_DIR=$run_dir PULSE_SERVER=unix:/nonexistent
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  stop_xvfb
+  rm -rf "$run_dir"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; import -window root "$artifacts/lookup-failure.png" 2>/dev/null || true; exit 1; }
+
+start_xvfb
+(cd / && "$run_dir/marqeth" >"$run_dir/out.log" 2>&1) &
+app_pid=$!
+wait_for_window Marqeth 30 || fail "the main window was not mapped within 30 s"
+win=$(xdotool search --onlyvisible --name '^Marqeth$' | head -n1)
+eval "$(xdotool getwindowgeometry --shell "$win")"
+
+# Client coordinates of the form: input box at (264, 8, 184x48), look-up button at (472, 8, 152x48),
+# output box at (216, 72, 672x176).
+click_at() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
+
+xdotool windowfocus --sync "$win"
+click_at 356 32
+echo -n "行" | xclip -selection clipboard -i
+xdotool key --clearmodifiers ctrl+v
+click_at 548 32
+
+# Read the output box back the way a user would copy it.
+deadline=$((SECONDS + 20))
+got=""
+while [ $SECONDS -lt $deadline ]; do
+  click_at 400 160
+  xdotool key --clearmodifiers ctrl+a ctrl+c
+  got=$(xclip -selection clipboard -o 2>/dev/null || true)
+  [ "$got" = "xing  hang  heng  " ] && break
+  sleep 0.2
+done
+import -window root "$artifacts/lookup.png"
+[ "$got" = "xing  hang  heng  " ] || fail "output box holds '$got', expected 'xing  hang  heng  '"
+[ -d "$run_dir" ] && [ "$(cd "$run_dir" && pwd)" = "$run_dir" ]
+echo "look-up end to end: ok (screenshot $artifacts/lookup.png)"
