@@ -60,15 +60,15 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     return button;
 }
 
-app::Text readSetting(std::string_view key)
+app::Text readSetting(const char* key)
 {
-    return readProfileText(settingsFilePath(), app::Text(kSection), app::Text(key));
+    return readProfileText(settingsFilePath(), kSection, key);
 }
 
-void writeSetting(std::string_view key, const app::Text& value)
+void writeSetting(const char* key, const app::Text& value)
 {
     // a failed write is not reported: the confirmation follows all the same
-    (void)writeProfileText(settingsFilePath(), app::Text(kSection), app::Text(key), value);
+    (void)writeProfileText(settingsFilePath(), kSection, key, value);
 }
 
 } // namespace
@@ -76,7 +76,7 @@ void writeSetting(std::string_view key, const app::Text& value)
 std::filesystem::path settingsFilePath()
 {
     const std::filesystem::path& path = app::appState().settingsPath;
-    return path.empty() ? app::runPath(app::Text(kSettingsFileName)) : path;
+    return path.empty() ? app::runPath(kSettingsFileName) : path;
 }
 
 SettingsWindow::SettingsWindow(QWidget* parent)
@@ -144,7 +144,7 @@ void SettingsWindow::save()
     writeSetting(kLanguageKey, app::comboItemText(m_language, m_language->currentIndex()));
     writeSetting(kScopeKey, app::comboItemText(m_scope, m_scope->currentIndex()));
     writeSetting(kStartOnOpenKey, app::comboItemText(m_startOnOpen, m_startOnOpen->currentIndex()));
-    writeSetting(kAutoPasteKey, app::Text(m_autoPaste->isChecked() ? kWordTrue : kWordFalse));
+    writeSetting(kAutoPasteKey, m_autoPaste->isChecked() ? kWordTrue : kWordFalse);
 
     app::hostServices().messageBox(app::qStringToGbk(QStringLiteral("设置成功!!")), app::kStyleInformation,
                                    app::qStringToGbk(QStringLiteral("成功")));
