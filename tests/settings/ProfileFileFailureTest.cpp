@@ -1,0 +1,120 @@
+// Writes that fail half way: rename and write are replaced in this binary so a test can make them
+// fail on demand; unarmed, they pass every call through to the C library.
+#include <cerrno>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+#include "settings/ProfileFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool g_failRename = false;
+bool g_failWriteHalfWay = false;
+
+template <typename Function> Function next(const char* name)
+{
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+extern "C" int rename(const char* from, const char* to)
+{
+    static const auto real = next<int (*)(const char*, const char*)>("rename");
+    if (g_failRename) {
+        errno = EXDEV;
+        return -1;
+    }
+    return real(from, to);
+}
+
+extern "C" ssize_t write(int fd, const void* data, size_t size)
+{
+    static const auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
+    if (g_failWriteHalfWay) {
+        // the disk fills up after a few bytes
+        g_failWriteHalfWay = false;
+        const ssize_t written = real(fd, data, size < 8 ? size : 8);
+        if (written < 0)
+            return written;
+        errno = ENOSPC;
+        return -1;
+    }
+    return real(fd, data, size);
+}
+
+namespace {
+
+std::string slurp(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class SettingsProfileFailedWrite : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "marqeth-settings-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+        m_file = m_folder / "test.ini";
+        std::ofstream(m_file, std::ios::binary) << m_before;
+    }
+    void TearDown() override
+    {
+        g_failRename = g_failWriteHalfWay = false;
+        fs::remove_all(m_folder);
+    }
+
+    /** The folder holds the settings file and nothing else: no temporary file was left behind. */
+    void expectUntouched()
+    {
+        EXPECT_EQ(slurp(m_file), m_before);
+        EXPECT_EQ(settings::readProfileText(m_file, "sys", "sbfs"), "zh");
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_folder))
+            ++entries;
+        EXPECT_EQ(entries, 1u) << "a temporary file was left in the folder";
+    }
+
+    const std::string m_before = "; kept\r\n[sys]\r\nsbfs=zh\r\nsbqy=sys\r\n[other]\r\nx=1\r\n";
+    fs::path m_folder;
+    fs::path m_file;
+};
+
+TEST_F(SettingsProfileFailedWrite, FailedRenameKeepsThePreviousFile)
+{
+    g_failRename = true;
+    EXPECT_FALSE(settings::writeProfileText(m_file, "sys", "sbfs", std::string(5000, 'e')));
+    g_failRename = false;
+    expectUntouched();
+}
+
+TEST_F(SettingsProfileFailedWrite, FullDiskKeepsThePreviousFile)
+{
+    g_failWriteHalfWay = true;
+    EXPECT_FALSE(settings::writeProfileText(m_file, "sys", "sbfs", std::string(5000, 'e')));
+    EXPECT_FALSE(g_failWriteHalfWay) << "the write never reached the disk";
+    expectUntouched();
+}
+
+TEST_F(SettingsProfileFailedWrite, NextWriteSucceedsAfterAFailure)
+{
+    g_failRename = true;
+    EXPECT_FALSE(settings::writeProfileText(m_file, "sys", "sbfs", "en"));
+    g_failRename = false;
+    ASSERT_TRUE(settings::writeProfileText(m_file, "sys", "sbfs", "en"));
+    EXPECT_EQ(slurp(m_file), "; kept\r\n[sys]\r\nsbfs=en\r\nsbqy=sys\r\n[other]\r\nx=1\r\n");
+}
+
+} // namespace
