@@ -1,9 +1,278 @@
 #include "voice/RecognitionWindow.h"
 
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+
+#include "app/AppState.h"
+#include "app/EditBoxes.h"
+#include "app/Files.h"
+#include "app/GbkCodec.h"
+#include "app/HostServices.h"
+#include "app/TextOps.h"
+#include "app/WindowLook.h"
+#include "app/WindowManager.h"
+#include "settings/ProfileFile.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsWindow.h"
+#include "voice/HotkeyService.h"
+#include "voice/PhraseActions.h"
+#include "voice/RecognitionRules.h"
+#include "voice/SpeechRecognizer.h"
+#include "voice/WordList.h"
+
 namespace voice {
+
+namespace {
+
+const QString kStartCaption = QStringLiteral("开启(&A)");
+const QString kStartingCaption = QStringLiteral("正在开启...");
+const QString kStopCaption = QStringLiteral("关闭(&Z)");
+const QString kStoppingCaption = QStringLiteral("正在关闭...");
+
+RecognizerFactory& installedFactory()
+{
+    static RecognizerFactory factory;
+    return factory;
+}
+
+app::Text readSetting(std::string_view key)
+{
+    return settings::readProfileText(app::appState().settingsPath, app::Text(settings::kSection),
+                                     app::Text(key));
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect place)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromUtf8(name));
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+} // namespace
+
+const RecognizerFactory& recognizerFactory()
+{
+    static const RecognizerFactory real = [](QWidget* host) { return createSpeechRecognizer(host); };
+    return installedFactory() ? installedFactory() : real;
+}
+
+void setRecognizerFactory(RecognizerFactory factory)
+{
+    installedFactory() = std::move(factory);
+}
+
+RecognitionWindow::RecognitionWindow(const RecognizerFactory& makeRecognizer, QWidget* parent)
+    : QWidget(parent)
+{
+    app::makeFixedDialogWindow(this, 339, 254, QStringLiteral("Marqeth语音识别"));
+    buildControls();
+    if (makeRecognizer)
+        m_recognizer = makeRecognizer(this);
+    if (m_recognizer) {
+        m_recognizer->setRecognizedHandler([this](const app::Text& phrase) { phraseRecognized(phrase); });
+    }
+    runCreation();
+}
+
+RecognitionWindow::~RecognitionWindow()
+{
+    if (app::appState().recognitionActive == 1 && m_recognizer)
+        m_recognizer->stop();
+    m_recognizer.reset();
+}
+
+void RecognitionWindow::buildControls()
+{
+    auto* caption = new QLabel(QStringLiteral("本次识别到："), this);
+    caption->setObjectName(QStringLiteral("标签2"));
+    caption->setGeometry(16, 16, 104, 16);
+
+    m_autoStartBox = new QCheckBox(QStringLiteral("(&W)隐藏后自动开启语音设置"), this);
+    m_autoStartBox->setObjectName(QStringLiteral("选择框1"));
+    m_autoStartBox->setGeometry(136, 8, 176, 24);
+
+    m_transcriptBox = new app::TextEditBox(this);
+    m_transcriptBox->setObjectName(QStringLiteral("编辑框1"));
+    m_transcriptBox->setGeometry(3, 35, 327, 153);
+    m_transcriptBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_transcriptBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_transcriptBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_transcriptBox->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    m_transcriptBox->setTabChangesFocus(false);
+    QPalette palette = m_transcriptBox->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    // No visible selection while the box has no focus.
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    m_transcriptBox->setPalette(palette);
+
+    m_hotkeyLabel = new HotkeyFeedbackLabel(this);
+    m_hotkeyLabel->setObjectName(QStringLiteral("标签1"));
+    m_hotkeyLabel->setGeometry(32, 48, 80, 24);
+    m_hotkeyLabel->hide();
+
+    m_toggleButton = makeButton(this, "按钮1", kStartCaption, {16, 197, 66, 24});
+    auto* settingsButton = makeButton(this, "按钮2", QStringLiteral("设置(&S)"), {93, 197, 66, 24});
+    auto* trainButton = makeButton(this, "按钮4", QStringLiteral("训练(&X)"), {168, 196, 56, 25});
+    auto* helpButton = makeButton(this, "按钮3", QStringLiteral("使用说明(&F)"), {232, 197, 80, 24});
+
+    connect(m_toggleButton, &QPushButton::clicked, this, &RecognitionWindow::toggle);
+    connect(settingsButton, &QPushButton::clicked, this, &RecognitionWindow::openSettings);
+    connect(trainButton, &QPushButton::clicked, this, &RecognitionWindow::train);
+    connect(helpButton, &QPushButton::clicked, this, &RecognitionWindow::showHelp);
+    connect(m_autoStartBox, &QCheckBox::clicked, this, &RecognitionWindow::autoStartChoiceClicked);
+    connect(m_transcriptBox, &app::TextEditBox::contentChanged, this, &RecognitionWindow::saveTranscript);
+    connect(m_hotkeyLabel, &HotkeyFeedbackLabel::feedback, this, &RecognitionWindow::hotkeyPressed);
+}
+
+void RecognitionWindow::runCreation()
+{
+    app::AppState& state = app::appState();
+
+    state.openingStamp = app::currentDateTimeText();
+    m_transcript = TranscriptFile(app::runDirectory(), state.openingStamp);
+
+    const std::filesystem::path dbFolder = app::runPath("db");
+    if (!app::fileExists(dbFolder))
+        app::createDirectory(dbFolder);
+
+    state.settingsPath = app::runDirectory() / "test.ini";
+
+    state.languageCode = readSetting(settings::kLanguageKey);
+    state.scopeCode = readSetting(settings::kScopeKey);
+    state.autoStartOnShow = readSetting(settings::kStartOnShowKey);
+    state.autoPaste = readSetting(settings::kAutoPasteKey);
+
+    m_autoStartBox->setChecked(isTrueWord(state.autoStartOnShow));
+
+    state.languageCode = languageCodeOf(state.languageCode);
+    state.scopeCode = scopeCodeOf(state.scopeCode);
+
+    state.autoStartOnOpen = readSetting(settings::kStartOnOpenKey);
+    state.chatCommandLine = chatCommandLineOf(readSetting(settings::kChatCommandKey));
+
+    state.commandWordsFile = app::readFile(app::runPath("db/db.txt"));
+    state.commandWords = readWordList(state.commandWordsFile);
+
+    if (isYesWord(state.autoStartOnOpen)) {
+        startListening();
+        state.recognitionActive = 1;
+        m_toggleButton->setText(kStopCaption);
+    } else {
+        state.recognitionActive = 0;
+        m_toggleButton->setText(kStartCaption);
+    }
+
+    hotkeyService().registerHotkey(this, m_hotkeyLabel, 0, kVirtualKeyF3);
+}
+
+void RecognitionWindow::startListening()
+{
+    if (!m_recognizer)
+        return;
+    const app::AppState& state = app::appState();
+    m_recognizer->start(app::textToInteger(state.languageCode), app::textToInteger(state.scopeCode));
+    m_recognizer->setWordList(state.commandWords);
+}
+
+void RecognitionWindow::toggle()
+{
+    app::AppState& state = app::appState();
+    if (m_toggleButton->text() != kStopCaption) {
+        m_toggleButton->setText(kStartingCaption);
+        app::repaintNow(m_toggleButton);
+        startListening();
+        state.recognitionActive = 1;
+        m_toggleButton->setText(kStopCaption);
+    } else {
+        m_toggleButton->setText(kStoppingCaption);
+        if (m_recognizer)
+            m_recognizer->stop();
+        state.recognitionActive = 0;
+        m_toggleButton->setText(kStartCaption);
+    }
+}
+
+void RecognitionWindow::phraseRecognized(const app::Text& heard)
+{
+    const app::Text phrase = heard; // the recognizer's copy may go if a handler stops it
+    app::editAppend(m_transcriptBox, " " + phrase);
+    actOnPhrase(phrase);
+}
+
+void RecognitionWindow::saveTranscript()
+{
+    m_transcript.save(m_transcriptBox->content());
+}
+
+void RecognitionWindow::train()
+{
+    if (app::appState().recognitionActive != 0) {
+        if (m_recognizer)
+            m_recognizer->train();
+        return;
+    }
+    static const app::Text hint = app::utf8ToGbk("训练前请先开启语音控制!!");
+    app::hostServices().messageBox(hint, app::kStyleInformation);
+}
+
+void RecognitionWindow::showHelp()
+{
+    static const app::Text hint = app::utf8ToGbk("按下F3即可彻底显示/隐藏本程序");
+    app::hostServices().messageBox(hint, app::kStyleOk);
+}
+
+void RecognitionWindow::openSettings()
+{
+    settings::openSettingsWindow();
+}
+
+void RecognitionWindow::autoStartChoiceClicked()
+{
+    settings::writeProfileText(app::appState().settingsPath, app::Text(settings::kSection),
+                               app::Text(settings::kStartOnShowKey),
+                               autoStartWord(m_autoStartBox->isChecked()));
+}
+
+void RecognitionWindow::hotkeyPressed()
+{
+    if (isVisible()) {
+        hide();
+    } else {
+        show();
+        raise();
+        activateWindow();
+    }
+
+    app::AppState& state = app::appState();
+    if (m_autoStartBox->isChecked() && state.recognitionActive == 0) {
+        startListening();
+        state.recognitionActive = 1;
+        m_toggleButton->setText(kStopCaption);
+    }
+}
+
+void RecognitionWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Esc closes like the close box, which destroys the window: a merely hidden window would keep
+    // the main window closed to input for ever.
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void openRecognitionWindow()
 {
+    app::WindowManager::instance().openModal("RecognitionWindow", [] { return new RecognitionWindow; });
 }
 
 } // namespace voice

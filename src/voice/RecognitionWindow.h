@@ -1,6 +1,83 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
+#include <QWidget>
+
+#include "app/Text.h"
+#include "voice/TranscriptFile.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace app {
+class TextEditBox;
+}
+
 namespace voice {
+
+class HotkeyFeedbackLabel;
+class SpeechRecognizer;
+
+/** Makes the recognizer of a recognition window; may return nullptr (the window then works without one). */
+using RecognizerFactory = std::function<std::unique_ptr<SpeechRecognizer>(QWidget* host)>;
+
+/** The factory openRecognitionWindow uses: the real recognizer unless a test put another in place. */
+const RecognizerFactory& recognizerFactory();
+/** Puts another factory in place (tests); an empty one restores the real recognizer. */
+void setRecognizerFactory(RecognizerFactory factory);
+
+/**
+ * The window that listens: a start/stop toggle, a transcript saved to its own file after every
+ * change, the chat program on trigger words, optional pasting of each phrase, and F3 to hide and
+ * show it. Its constructor builds the controls and runs the creation steps (settings, word list,
+ * auto-start, hotkey); its destruction stops a running recognizer.
+ */
+class RecognitionWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit RecognitionWindow(const RecognizerFactory& makeRecognizer = recognizerFactory(),
+                               QWidget* parent = nullptr);
+    ~RecognitionWindow() override;
+
+    /** "按钮1": starts or stops, decided by the caption. */
+    void toggle();
+    /** The recognizer heard a phrase: append it, then the trigger check, then the paste. */
+    void phraseRecognized(const app::Text& phrase);
+    /** "编辑框1" changed, by the program or by the user: rewrite the transcript file. */
+    void saveTranscript();
+    /** "按钮4": training while started, a hint while stopped. */
+    void train();
+    /** "按钮3": the hint about F3. */
+    void showHelp();
+    /** "按钮2": the settings window, modeless. */
+    void openSettings();
+    /** "选择框1" clicked: store its new state. */
+    void autoStartChoiceClicked();
+    /** F3 reached "标签1": flip shown/hidden, then start when the box is ticked and nothing listens. */
+    void hotkeyPressed();
+
+    /** The file this opening saves its transcript to. */
+    const std::filesystem::path& transcriptPath() const { return m_transcript.path(); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildControls();
+    void runCreation();
+    void startListening();
+
+    std::unique_ptr<SpeechRecognizer> m_recognizer;
+    TranscriptFile m_transcript;
+    QCheckBox* m_autoStartBox = nullptr;
+    app::TextEditBox* m_transcriptBox = nullptr;
+    HotkeyFeedbackLabel* m_hotkeyLabel = nullptr;
+    QPushButton* m_toggleButton = nullptr;
+};
 
 /** Opens the recognition window modally; returns when it has been destroyed. */
 void openRecognitionWindow();

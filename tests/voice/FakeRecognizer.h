@@ -1,0 +1,88 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "voice/SpeechRecognizer.h"
+
+namespace voicetest {
+
+/** What the recognizers made by a test were asked to do, and in which order. */
+struct RecognizerJournal
+{
+    std::vector<std::string> calls; ///< "start 0 1", "words 3", "stop", "train", "destroyed"
+    std::vector<app::TextArray> wordLists;
+    /** Runs inside each call, after it was recorded: lets a test look at the window at that moment. */
+    std::function<void(const std::string& call)> onCall;
+    class FakeRecognizer* live = nullptr;
+    int made = 0;
+};
+
+/** A recognizer that hears what the test tells it to, and behaves like the real one towards its owner. */
+class FakeRecognizer : public voice::SpeechRecognizer
+{
+public:
+    explicit FakeRecognizer(RecognizerJournal& journal)
+        : m_journal(journal)
+    {
+        m_journal.live = this;
+        ++m_journal.made;
+    }
+    ~FakeRecognizer() override
+    {
+        record("destroyed");
+        m_journal.live = nullptr;
+    }
+
+    bool start(std::int32_t language, std::int32_t scope) override
+    {
+        record("start " + std::to_string(language) + " " + std::to_string(scope));
+        if (m_started || language < 0 || language > 1 || scope < 0 || scope > 1)
+            return false;
+        m_started = true;
+        return true;
+    }
+    bool setWordList(const app::TextArray& words) override
+    {
+        m_journal.wordLists.push_back(words);
+        record("words " + std::to_string(words.size()));
+        return m_started;
+    }
+    bool stop() override
+    {
+        record("stop");
+        const bool was = m_started;
+        m_started = false;
+        return was;
+    }
+    bool train() override
+    {
+        record("train");
+        return m_started;
+    }
+    bool isStarted() const override { return m_started; }
+
+    /** Delivers phrases one after the other, as one notification does: none after a stop. */
+    void hear(const std::vector<app::Text>& phrases)
+    {
+        for (const app::Text& phrase : phrases) {
+            if (!m_started)
+                return;
+            raiseRecognized(phrase);
+        }
+    }
+
+private:
+    void record(const std::string& call)
+    {
+        m_journal.calls.push_back(call);
+        if (m_journal.onCall)
+            m_journal.onCall(call);
+    }
+
+    RecognizerJournal& m_journal;
+    bool m_started = false;
+};
+
+} // namespace voicetest

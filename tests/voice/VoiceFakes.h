@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/HostServices.h"
+#include "voice/HotkeyService.h"
+#include "voice/KeyInjector.h"
+
+namespace voicetest {
+
+/** One line per call to the desktop, in the order they were made, shared by the fakes below. */
+using CallLog = std::vector<std::string>;
+
+/** Records clipboard, message box and program calls; programs can be passed on to the real runner. */
+class RecordingHost : public app::HostServices
+{
+public:
+    explicit RecordingHost(CallLog& log)
+        : m_log(log)
+    {
+    }
+
+    bool setClipboardText(const app::Text& text) override
+    {
+        m_log.push_back("clipboard " + text);
+        return clipboardWorks;
+    }
+    void clearClipboard() override { m_log.push_back("clear clipboard"); }
+    std::int32_t messageBox(const app::Text& content, std::int32_t style, const app::Text& title) override
+    {
+        m_log.push_back("message " + content + " style " + std::to_string(style) + " title " + title);
+        if (onMessageBox)
+            onMessageBox();
+        return app::kOk;
+    }
+    bool runProgram(const app::Text& commandLine, bool wait, std::int32_t) override
+    {
+        m_log.push_back(std::string("run ") + commandLine + (wait ? " wait" : ""));
+        bool started = false;
+        if (reallyRun)
+            started = app::HostServices::runProgram(commandLine, wait);
+        if (onRunProgram)
+            onRunProgram();
+        return started;
+    }
+
+    bool clipboardWorks = true;
+    bool reallyRun = false;
+    std::function<void()> onRunProgram;
+    std::function<void()> onMessageBox;
+
+private:
+    CallLog& m_log;
+};
+
+class RecordingKeys : public voice::KeyInjector
+{
+public:
+    explicit RecordingKeys(CallLog& log)
+        : m_log(log)
+    {
+    }
+    void pressKeys(std::int32_t first, std::int32_t second, std::int32_t third) override
+    {
+        m_log.push_back("keys " + std::to_string(first) + " " + std::to_string(second) + " " +
+                        std::to_string(third));
+    }
+
+private:
+    CallLog& m_log;
+};
+
+} // namespace voicetest
