@@ -1,0 +1,107 @@
+#include "platform/sphinx/Decoder.h"
+
+#include <cstdlib>
+#include <pocketsphinx.h>
+
+namespace sphinx {
+
+namespace {
+
+constexpr const char* kGrammarName = "wordlist";
+
+} // namespace
+
+std::unique_ptr<Decoder> Decoder::create(const Engine& engine, Search search)
+{
+    const std::string hmm = engine.acousticModel.string();
+    const std::string dict = engine.dictionary.string();
+    const std::string lm = engine.languageModel.string();
+    const std::string rate = std::to_string(engine.sampleRate);
+    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(),
+                                   "-samprate", rate.c_str(), "-logfn", "/dev/null", nullptr);
+    if (!config)
+        return nullptr;
+    if (search == Search::Dictation) {
+        cmd_ln_set_str_r(config, "-lm", lm.c_str());
+        // ends an utterance 0.2 s after speech stops, so phrases arrive promptly
+        cmd_ln_set_int_r(config, "-vad_postspeech", 20);
+    }
+    ps_decoder_t* decoder = ps_init(config);
+    cmd_ln_free_r(config);
+    if (!decoder)
+        return nullptr;
+    return std::unique_ptr<Decoder>(new Decoder(decoder));
+}
+
+Decoder::Decoder(ps_decoder_s* decoder)
+    : m_decoder(decoder)
+{
+}
+
+Decoder::~Decoder()
+{
+    if (m_inUtterance)
+        ps_end_utt(m_decoder);
+    ps_free(m_decoder);
+}
+
+std::optional<std::string> Decoder::lookup(const std::string& word) const
+{
+    char* phones = ps_lookup_word(m_decoder, word.c_str());
+    if (!phones)
+        return std::nullopt;
+    std::string result = phones;
+    std::free(phones);
+    return result;
+}
+
+bool Decoder::addWord(const std::string& word, const std::string& phones)
+{
+    if (const auto known = lookup(word))
+        return *known == phones;
+    return ps_add_word(m_decoder, word.c_str(), phones.c_str(), FALSE) >= 0;
+}
+
+bool Decoder::setGrammar(const std::string& jsgf)
+{
+    if (ps_set_jsgf_string(m_decoder, kGrammarName, jsgf.c_str()) != 0)
+        return false;
+    return ps_set_search(m_decoder, kGrammarName) == 0;
+}
+
+bool Decoder::beginUtterance()
+{
+    if (m_inUtterance)
+        ps_end_utt(m_decoder);
+    m_inUtterance = ps_start_utt(m_decoder) == 0;
+    return m_inUtterance;
+}
+
+bool Decoder::process(std::span<const std::int16_t> samples)
+{
+    if (!m_inUtterance)
+        return false;
+    ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, FALSE);
+    return ps_get_in_speech(m_decoder) != 0;
+}
+
+std::string Decoder::endUtterance()
+{
+    if (!m_inUtterance)
+        return {};
+    m_inUtterance = false;
+    if (ps_end_utt(m_decoder) != 0)
+        return {};
+    const char* hypothesis = ps_get_hyp(m_decoder, nullptr);
+    return hypothesis ? hypothesis : "";
+}
+
+std::string Decoder::decodeWhole(std::span<const std::int16_t> samples)
+{
+    if (!beginUtterance())
+        return {};
+    ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, TRUE);
+    return endUtterance();
+}
+
+} // namespace sphinx

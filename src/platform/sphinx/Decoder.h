@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/sphinx/EngineCatalogue.h"
+
+struct ps_decoder_s;
+
+namespace sphinx {
+
+/**
+ * One pocketsphinx decoder over an engine. Dictation decoders search the engine's language model;
+ * grammar decoders start with the dictionary only and search the grammars given to them.
+ * Not thread-safe: one thread at a time.
+ */
+class Decoder
+{
+public:
+    enum class Search
+    {
+        Dictation,
+        Grammar
+    };
+
+    /** Loads the model; nothing when the decoder cannot be made (missing or broken model files). */
+    static std::unique_ptr<Decoder> create(const Engine& engine, Search search);
+    ~Decoder();
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    /** The dictionary's phones of a word (its first pronunciation); nothing when it is missing. */
+    std::optional<std::string> lookup(const std::string& word) const;
+    /** Adds a word with its phones unless it is there already. False when the phones are not in the model. */
+    bool addWord(const std::string& word, const std::string& phones);
+    /** Makes a JSGF grammar the active search. False when it does not parse or names an unknown word. */
+    bool setGrammar(const std::string& jsgf);
+
+    /** Live decoding: begin an utterance, feed it, end it and read what was said. */
+    bool beginUtterance();
+    /** Feeds samples; true while the decoder hears speech. */
+    bool process(std::span<const std::int16_t> samples);
+    /** Ends the utterance; its hypothesis (empty when nothing was recognised). */
+    std::string endUtterance();
+
+    /** Decodes a whole utterance at once (batch normalisation); its hypothesis. */
+    std::string decodeWhole(std::span<const std::int16_t> samples);
+
+private:
+    explicit Decoder(ps_decoder_s* decoder);
+    ps_decoder_s* m_decoder;
+    bool m_inUtterance = false;
+};
+
+} // namespace sphinx

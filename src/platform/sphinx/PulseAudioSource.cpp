@@ -1,0 +1,45 @@
+#include "platform/sphinx/PulseAudioSource.h"
+
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
+namespace sphinx {
+
+PulseAudioSource::~PulseAudioSource()
+{
+    if (m_stream)
+        pa_simple_free(m_stream);
+}
+
+bool PulseAudioSource::open(std::int32_t sampleRate)
+{
+    if (m_stream)
+        return true;
+    pa_sample_spec spec{};
+    spec.format = PA_SAMPLE_S16LE;
+    spec.rate = static_cast<std::uint32_t>(sampleRate);
+    spec.channels = 1;
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    // a fragment of 100 ms: the decoder sees speech end within a tenth of a second
+    attributes.fragsize = static_cast<std::uint32_t>(sampleRate / 10 * 2);
+    int error = 0;
+    m_stream = pa_simple_new(nullptr, "Marqeth", PA_STREAM_RECORD, nullptr, "speech recognition", &spec,
+                             nullptr, &attributes, &error);
+    return m_stream != nullptr;
+}
+
+bool PulseAudioSource::read(std::span<std::int16_t> samples)
+{
+    if (!m_stream)
+        return false;
+    int error = 0;
+    if (pa_simple_read(m_stream, samples.data(), samples.size_bytes(), &error) < 0) {
+        pa_simple_free(m_stream);
+        m_stream = nullptr;
+        return false;
+    }
+    return true;
+}
+
+} // namespace sphinx

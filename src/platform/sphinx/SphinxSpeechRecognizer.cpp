@@ -1,0 +1,153 @@
+#include "platform/sphinx/SphinxSpeechRecognizer.h"
+
+#include <mutex>
+
+#include <QGuiApplication>
+#include <QObject>
+#include <QWidget>
+
+#include "platform/sphinx/PulseAudioSource.h"
+
+namespace sphinx {
+
+// The worker posts to the hidden object only while it exists; its destruction clears the target
+// under the same lock, so no notification is posted to an object being deleted.
+struct SphinxSpeechRecognizer::NotifyTarget
+{
+    std::mutex lock;
+    QObject* object = nullptr;
+};
+
+SphinxSpeechRecognizer::SphinxSpeechRecognizer(QWidget* hostWindow)
+    : SphinxSpeechRecognizer(hostWindow, Options{})
+{
+}
+
+SphinxSpeechRecognizer::SphinxSpeechRecognizer(QWidget* hostWindow, Options options)
+    : m_options(std::move(options))
+{
+    if (!m_options.audio)
+        m_options.audio = [] { return std::make_unique<PulseAudioSource>(); };
+    // the hidden receiver dies with the host window; without one the recognizer refuses to work
+    auto* notifier = new QObject(hostWindow);
+    notifier->setObjectName(QStringLiteral("notifyWindow"));
+    m_notifier = notifier;
+    m_target = std::make_shared<NotifyTarget>();
+    m_target->object = notifier;
+    QObject::connect(notifier, &QObject::destroyed, [this, target = m_target] {
+        {
+            std::lock_guard lock(target->lock);
+            target->object = nullptr;
+        }
+        // the host window went first: nobody is left to hear
+        m_session.reset();
+    });
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        m_focusConnection = QObject::connect(app, &QGuiApplication::applicationStateChanged, notifier,
+                                             [this](Qt::ApplicationState) { updateHearing(); });
+}
+
+SphinxSpeechRecognizer::~SphinxSpeechRecognizer()
+{
+    QObject::disconnect(m_focusConnection);
+    m_session.reset();
+    delete m_notifier.data(); // notifications still queued go with it
+}
+
+bool SphinxSpeechRecognizer::start(std::int32_t language, std::int32_t scope)
+{
+    if (!m_notifier || (language != 0 && language != 1) || (scope != 0 && scope != 1) || m_session)
+        return false;
+    auto engine = chooseEngine(m_options.engines(), wantedDescription(language));
+    if (!engine)
+        return false;
+    auto decoder = PhraseDecoder::create(*engine, m_options.readings);
+    if (!decoder)
+        return false;
+
+    auto notify = [this, target = m_target] {
+        std::lock_guard lock(target->lock);
+        if (target->object)
+            QMetaObject::invokeMethod(
+                target->object, [this] { deliverPending(); }, Qt::QueuedConnection);
+    };
+    m_scope = scope;
+    m_engine = std::move(engine);
+    m_hasWordList = false;
+    m_session = std::make_unique<ListeningSession>(std::move(decoder), m_options.audio, std::move(notify),
+                                                   m_options.retryInterval);
+    updateHearing();
+    return true;
+}
+
+bool SphinxSpeechRecognizer::setWordList(const app::TextArray& words)
+{
+    if (!m_notifier || !m_session)
+        return false;
+    m_hasWordList = m_session->decoder().setWordList(words);
+    return m_hasWordList;
+}
+
+bool SphinxSpeechRecognizer::stop()
+{
+    if (!m_notifier || !m_session)
+        return false;
+    m_session.reset();
+    m_engine.reset();
+    m_hasWordList = false;
+    return true;
+}
+
+bool SphinxSpeechRecognizer::train()
+{
+    if (!m_notifier || !m_session || !m_engine)
+        return false;
+    return runTraining(*m_engine);
+}
+
+bool SphinxSpeechRecognizer::runTraining(const Engine&)
+{
+    return false;
+}
+
+bool SphinxSpeechRecognizer::isStarted() const
+{
+    return m_session != nullptr;
+}
+
+std::optional<Engine> SphinxSpeechRecognizer::currentEngine() const
+{
+    return m_engine;
+}
+
+void SphinxSpeechRecognizer::deliverPending()
+{
+    // the session is looked up again after every handler: one that stops ends the delivery
+    while (m_session) {
+        auto phrase = m_session->takePhrase();
+        if (!phrase)
+            break;
+        raiseRecognized(*phrase);
+    }
+}
+
+void SphinxSpeechRecognizer::updateHearing()
+{
+    if (!m_session)
+        return;
+    bool focused = false;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        focused = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    m_session->setHearing(m_scope == 0 || focused);
+}
+
+} // namespace sphinx
+
+namespace voice {
+
+std::unique_ptr<SpeechRecognizer> createSpeechRecognizer(QWidget* hostWindow)
+{
+    return std::make_unique<sphinx::SphinxSpeechRecognizer>(hostWindow);
+}
+
+} // namespace voice

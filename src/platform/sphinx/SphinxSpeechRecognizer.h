@@ -1,0 +1,73 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include "platform/sphinx/AudioSource.h"
+#include "platform/sphinx/EngineCatalogue.h"
+#include "platform/sphinx/ListeningSession.h"
+#include "voice/SpeechRecognizer.h"
+
+class QObject;
+class QWidget;
+
+namespace sphinx {
+
+/**
+ * The speech recognizer over pocketsphinx. Idle until start() loads the chosen engine and a worker
+ * begins to listen; phrases reach the GUI thread as a queued call on a hidden object that lives on
+ * the host window, where they are fetched one at a time and handed to the recognized handler.
+ */
+class SphinxSpeechRecognizer : public voice::SpeechRecognizer
+{
+public:
+    struct Options
+    {
+        std::function<std::vector<Engine>()> engines = installedEngines;
+        AudioSourceFactory audio;                      ///< the default PulseAudio source when empty
+        std::chrono::milliseconds retryInterval{3000}; ///< between attempts to reach the microphone
+        PhraseDecoder::Readings readings; ///< readings of hanzi; the pinyin dictionary when empty
+    };
+
+    SphinxSpeechRecognizer(QWidget* hostWindow, Options options);
+    explicit SphinxSpeechRecognizer(QWidget* hostWindow);
+    ~SphinxSpeechRecognizer() override;
+
+    bool start(std::int32_t language, std::int32_t scope) override;
+    bool setWordList(const app::TextArray& words) override;
+    bool stop() override;
+    bool train() override;
+    bool isStarted() const override;
+
+    /** The engine in use while started. */
+    std::optional<Engine> currentEngine() const;
+    /** True while a word list is loaded. */
+    bool hasWordList() const { return m_hasWordList; }
+    /** Delivers the phrases queued so far, as the queued notification does. */
+    void deliverPending();
+
+protected:
+    /** Runs the user training of the engine in use; false when the engine offers none. */
+    virtual bool runTraining(const Engine& engine);
+
+private:
+    void updateHearing();
+
+    Options m_options;
+    struct NotifyTarget;
+    QPointer<QObject> m_notifier;
+    std::shared_ptr<NotifyTarget> m_target;
+    QMetaObject::Connection m_focusConnection;
+    std::int32_t m_scope = 0;
+    std::optional<Engine> m_engine;
+    bool m_hasWordList = false;
+    std::unique_ptr<ListeningSession> m_session;
+};
+
+} // namespace sphinx

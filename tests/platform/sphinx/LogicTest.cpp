@@ -1,0 +1,317 @@
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "platform/sphinx/EngineCatalogue.h"
+#include "platform/sphinx/PinyinPhones.h"
+#include "platform/sphinx/WordListGrammar.h"
+
+namespace {
+
+using namespace sphinx;
+
+// The phone set of the US English model: anything else makes ps_add_word fail at run time.
+const std::set<std::string> kEnglishPhones = {"AA", "AE", "AH", "AO", "AW", "AY", "B",  "CH", "D",  "DH",
+                                              "EH", "ER", "EY", "F",  "G",  "HH", "IH", "IY", "JH", "K",
+                                              "L",  "M",  "N",  "NG", "OW", "OY", "P",  "R",  "S",  "SH",
+                                              "T",  "TH", "UH", "UW", "V",  "W",  "Y",  "Z",  "ZH"};
+
+TEST(EnglishPinyin, SpellsTheTrickySyllables)
+{
+    const std::map<std::string, std::string> cases = {
+        {"ni", "N IY"},          {"hao", "HH AW"},      {"zhong", "JH UH NG"},  {"shi", "SH ER"},
+        {"si", "S IH"},          {"ci", "T S IH"},      {"yi", "IY"},           {"you", "Y OW"},
+        {"yu", "Y UW"},          {"yuan", "Y UW EH N"}, {"wei", "W EY"},        {"wu", "W UW"},
+        {"ju", "JH Y UW"},       {"xue", "SH Y UW EH"}, {"lue", "L Y UW EH"},   {"er", "ER"},
+        {"n", "AH N"},           {"bo", "B W AO"},      {"guang", "G W AA NG"}, {"xiong", "SH Y UH NG"},
+        {"l\xc3\xbc", "L Y UW"}, {"ying", "IY NG"},     {"wen", "W AH N"},      {"qu", "CH Y UW"},
+    };
+    for (const auto& [syllable, phones] : cases)
+        EXPECT_EQ(englishPhonesForPinyin(syllable).value_or("<none>"), phones) << syllable;
+}
+
+TEST(EnglishPinyin, RefusesWhatIsNotPinyin)
+{
+    for (const std::string text : {"", "Ni", "ni3", "xyz", "zhv", "bx", "ha o"})
+        EXPECT_FALSE(englishPhonesForPinyin(text)) << text;
+}
+
+TEST(EnglishPinyin, EveryInitialWithEveryFinalUsesOnlyEnglishPhones)
+{
+    const char* initials[] = {"",  "b", "p", "m",  "f",  "d",  "t", "n", "l", "g", "k", "h",
+                              "j", "q", "x", "zh", "ch", "sh", "r", "z", "c", "s", "y", "w"};
+    const char* finals[] = {"a",   "o",  "e",  "ai",  "ei",  "ao",  "ou",  "an",   "en",   "ang", "eng",
+                            "ong", "i",  "ia", "ie",  "iao", "iu",  "ian", "in",   "iang", "ing", "iong",
+                            "u",   "ua", "uo", "uai", "ui",  "uan", "un",  "uang", "ue",   "uan"};
+    int spelled = 0;
+    for (const char* initial : initials)
+        for (const char* final : finals) {
+            const auto phones = englishPhonesForPinyin(std::string(initial) + final);
+            if (!phones)
+                continue;
+            ++spelled;
+            std::istringstream in(*phones);
+            std::string phone;
+            while (in >> phone)
+                EXPECT_TRUE(kEnglishPhones.count(phone)) << initial << final << " -> " << *phones;
+        }
+    EXPECT_GT(spelled, 400);
+}
+
+TEST(PinyinTableFile, ReadsSyllablesAndIgnoresComments)
+{
+    const auto path = std::filesystem::temp_directory_path() / "sphinx-pinyin-table.txt";
+    std::ofstream(path) << "# syllable phones\nni n i\n\nhao h ao\n  \n";
+    const auto table = PinyinPhoneTable::fromFile(path);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->phones("ni").value_or(""), "n i");
+    EXPECT_EQ(table->phones("hao").value_or(""), "h ao");
+    EXPECT_FALSE(table->phones("ma"));
+    std::ofstream(path) << "# nothing\n";
+    EXPECT_FALSE(PinyinPhoneTable::fromFile(path));
+    EXPECT_FALSE(PinyinPhoneTable::fromFile(path.string() + ".missing"));
+    std::filesystem::remove(path);
+}
+
+class EngineFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_root = std::filesystem::temp_directory_path() /
+                 ("sphinx-engines-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(m_root);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_root); }
+
+    // A model folder with the files an engine.ini names.
+    std::filesystem::path addModel(const std::string& name, const std::string& ini)
+    {
+        const auto folder = m_root / "models" / name;
+        std::filesystem::create_directories(folder / "am");
+        std::ofstream(folder / "words.dic") << "ni n i\n";
+        std::ofstream(folder / "lm.bin") << "lm";
+        std::ofstream(folder / "engine.ini") << ini;
+        return folder;
+    }
+
+    std::filesystem::path m_root;
+};
+
+const char* kMandarinIni = "[engine]\n"
+                           "description = Simplified Chinese Recognizer\n"
+                           "language=804\n"
+                           "acoustic=am\n"
+                           "dictionary=words.dic\n"
+                           "languagemodel=lm.bin\n";
+
+TEST_F(EngineFolder, ReadsAnEngineIni)
+{
+    const auto folder = addModel("zh", std::string(kMandarinIni) + "samplerate=8000\n; comment\n");
+    const auto engines = findEngines(m_root / "no-debian-model", m_root / "models");
+    ASSERT_EQ(engines.size(), 1u);
+    EXPECT_EQ(engines[0].description, "Simplified Chinese Recognizer");
+    EXPECT_EQ(engines[0].languageId, 0x804);
+    EXPECT_EQ(engines[0].acousticModel, folder / "am");
+    EXPECT_EQ(engines[0].dictionary, folder / "words.dic");
+    EXPECT_EQ(engines[0].languageModel, folder / "lm.bin");
+    EXPECT_EQ(engines[0].sampleRate, 8000);
+    EXPECT_TRUE(engines[0].pinyinTable.empty());
+    EXPECT_FALSE(engines[0].isDefault);
+}
+
+TEST_F(EngineFolder, DescriptionIsConvertedFromUtf8ToGbk)
+{
+    addModel("zh", "description=\xe4\xb8\xad\xe6\x96\x87\nlanguage=804\nacoustic=am\ndictionary=words.dic\n"
+                   "languagemodel=lm.bin\n");
+    const auto engines = findEngines(m_root / "none", m_root / "models");
+    ASSERT_EQ(engines.size(), 1u);
+    EXPECT_EQ(engines[0].description, "\xd6\xd0\xce\xc4"); // 中文 in GBK
+}
+
+TEST_F(EngineFolder, SkipsBrokenEngineFolders)
+{
+    const std::string base(kMandarinIni);
+    const std::vector<std::string> broken = {
+        "language=804\nacoustic=am\ndictionary=words.dic\nlanguagemodel=lm.bin\n", // no description
+        base + "language=zz\n",                                                    // bad language id
+        "description=x\nlanguage=804\nacoustic=missing\ndictionary=words.dic\nlanguagemodel=lm.bin\n",
+        "description=x\nlanguage=804\nacoustic=am\ndictionary=nope.dic\nlanguagemodel=lm.bin\n",
+        base + "samplerate=fast\n",
+        base + "pinyin=table-that-is-not-there.txt\n",
+    };
+    for (std::size_t i = 0; i < broken.size(); ++i)
+        addModel("broken" + std::to_string(i), broken[i]);
+    std::filesystem::create_directories(m_root / "models" / "no-ini");
+    addModel("good", base);
+    const auto engines = findEngines(m_root / "none", m_root / "models");
+    ASSERT_EQ(engines.size(), 1u);
+    EXPECT_EQ(engines[0].acousticModel, m_root / "models" / "good" / "am");
+}
+
+TEST_F(EngineFolder, DebianEnglishComesFirstAndIsTheDefault)
+{
+    const auto debian = m_root / "en-us";
+    std::filesystem::create_directories(debian / "en-us");
+    std::ofstream(debian / "cmudict-en-us.dict") << "a AH\n";
+    std::ofstream(debian / "en-us.lm.bin") << "lm";
+    addModel("zh", kMandarinIni);
+    const auto engines = findEngines(debian, m_root / "models");
+    ASSERT_EQ(engines.size(), 2u);
+    EXPECT_EQ(engines[0].description, "English Recognizer");
+    EXPECT_EQ(engines[0].languageId, 0x409);
+    EXPECT_TRUE(engines[0].isDefault);
+    EXPECT_EQ(engines[0].pinyinTable, "builtin-english");
+    EXPECT_EQ(engines[1].description, "Simplified Chinese Recognizer");
+}
+
+TEST(ChooseEngine, LastExactMatchWinsElseTheDefault)
+{
+    Engine english{"English Recognizer", 0x409, "en", {}, {}, {}, 16000, true};
+    Engine first{"Simplified Chinese Recognizer", 0x804, "zh1", {}, {}, {}, 16000, false};
+    Engine second{"Simplified Chinese Recognizer", 0x804, "zh2", {}, {}, {}, 16000, false};
+    Engine lower{"simplified chinese recognizer", 0x804, "zh3", {}, {}, {}, 16000, false};
+    struct Case
+    {
+        std::vector<Engine> engines;
+        app::Text wanted;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{english, first, second}, wantedDescription(0), "zh2"},
+        {{english, first, second}, wantedDescription(1), "en"},
+        {{english, lower}, wantedDescription(0), "en"}, // compared byte for byte, case included
+        {{first, english}, "Some Other Recognizer", "en"},
+        {{first, second}, "Some Other Recognizer", "zh1"}, // no default installed: the first
+        {{}, wantedDescription(1), "<none>"},
+    };
+    for (const auto& c : cases) {
+        const auto chosen = chooseEngine(c.engines, c.wanted);
+        EXPECT_EQ(chosen ? chosen->acousticModel.string() : "<none>", c.expected) << c.wanted;
+    }
+    EXPECT_EQ(wantedDescription(2), "");
+}
+
+TEST(SplitWords, SplitsAtSpaces)
+{
+    EXPECT_EQ(splitWords("open the file"), (std::vector<app::Text>{"open", "the", "file"}));
+    EXPECT_EQ(splitWords("one"), (std::vector<app::Text>{"one"}));
+    EXPECT_EQ(splitWords(" two  words "), (std::vector<app::Text>{"two", "words"}));
+    EXPECT_TRUE(splitWords("   ").empty());
+}
+
+// A dictionary of a few lowercase words and a hanzi reading table, standing in for an engine.
+std::optional<WordSpelling> fakePronounce(const app::Text& word)
+{
+    static const std::map<std::string, std::string> dictionary = {
+        {"open", "OW P AH N"}, {"file", "F AY L"}, {"close", "K L OW Z"}, {"a.m.", "EY EH M"}};
+    static const auto table = PinyinPhoneTable::english();
+    const auto lookup = [](const std::string& w) -> std::optional<std::string> {
+        const auto it = dictionary.find(w);
+        return it == dictionary.end() ? std::nullopt : std::optional(it->second);
+    };
+    const auto readings = [](const app::Text& c) -> app::TextArray {
+        if (c == "\xc4\xe3") // 你
+            return {"ni"};
+        if (c == "\xba\xc3") // 好
+            return {"hao", "hao"};
+        if (c == "\xd0\xd0") // 行
+            return {"xing", "hang"};
+        return {};
+    };
+    return pronounceWord(word, lookup, &table, readings);
+}
+
+TEST(PronounceWord, DictionaryWithoutRegardToLetterCase)
+{
+    EXPECT_EQ(fakePronounce("Open"), (WordSpelling{"open", ""}));
+    EXPECT_EQ(fakePronounce("FILE"), (WordSpelling{"file", ""}));
+    EXPECT_FALSE(fakePronounce("opne"));
+}
+
+TEST(PronounceWord, HanziGoThroughTheirFirstReading)
+{
+    EXPECT_EQ(fakePronounce("\xc4\xe3\xba\xc3"), (WordSpelling{"PHONESN_IY_HH_AW", "N IY HH AW"}));
+    EXPECT_EQ(fakePronounce("\xd0\xd0"), (WordSpelling{"PHONESSH_IY_NG", "SH IY NG"}));
+    EXPECT_FALSE(fakePronounce("\xc4\xe3\xc2\xf0")); // 你吗: 吗 has no reading here
+    EXPECT_FALSE(fakePronounce("\xc4\xe3x"));        // hanzi mixed with a letter
+}
+
+TEST(PronounceWord, NoTableNoHanzi)
+{
+    const auto lookup = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+    const auto readings = [](const app::Text&) -> app::TextArray { return {"ni"}; };
+    EXPECT_FALSE(pronounceWord("\xc4\xe3", lookup, nullptr, readings));
+}
+
+TEST(PronounceWord, DictionaryWordsThatAreNotPlainTokensGetTheirPhones)
+{
+    const auto lookup = [](const std::string& w) -> std::optional<std::string> {
+        if (w == "x+y")
+            return "EH K S";
+        return std::nullopt;
+    };
+    EXPECT_EQ(pronounceWord("X+Y", lookup, nullptr, {}), (WordSpelling{"PHONESEH_K_S", "EH K S"}));
+}
+
+TEST(BuildWordList, ItemsBecomePhrasesOfTheirWords)
+{
+    const auto list =
+        buildWordList({"Open file", "", "close", "\xc4\xe3\xba\xc3", "open FILE"}, fakePronounce);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->phrases.size(), 4u);
+    EXPECT_EQ(list->phrases[0].item, "Open file");
+    EXPECT_EQ(list->phrases[0].tokens, (std::vector<std::string>{"open", "file"}));
+    EXPECT_EQ(list->phrases[1].tokens, (std::vector<std::string>{"close"}));
+    EXPECT_EQ(list->phrases[2].item, "\xc4\xe3\xba\xc3");
+    EXPECT_EQ(list->newWords, (std::vector<WordSpelling>{{"PHONESN_IY_HH_AW", "N IY HH AW"}}));
+    // the same words twice: the first item is the one reported
+    EXPECT_EQ(matchPhrase(*list, {"open", "file"}).value_or(""), "Open file");
+    EXPECT_EQ(matchPhrase(*list, {"PHONESN_IY_HH_AW"}).value_or(""), "\xc4\xe3\xba\xc3");
+    EXPECT_FALSE(matchPhrase(*list, {"open"}));
+    EXPECT_FALSE(matchPhrase(*list, {}));
+}
+
+TEST(BuildWordList, AWordThatCannotBePronouncedFailsTheList)
+{
+    int asked = 0;
+    const auto counting = [&](const app::Text& word) {
+        ++asked;
+        return fakePronounce(word);
+    };
+    EXPECT_FALSE(buildWordList({"open", "open sesame", "close"}, counting));
+    EXPECT_EQ(asked, 3) << "no item after the failing one is looked at";
+}
+
+TEST(BuildWordList, EmptyListsAreValidAndDecideNothing)
+{
+    for (const app::TextArray& items : {app::TextArray{}, app::TextArray{"", ""}, app::TextArray{"  "}}) {
+        const auto list = buildWordList(items, fakePronounce);
+        ASSERT_TRUE(list);
+        EXPECT_TRUE(list->phrases.empty());
+    }
+}
+
+TEST(GrammarText, HypothesisBarelyWeightedBesidePhrases)
+{
+    const auto list = buildWordList({"open file", "close"}, fakePronounce);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(grammarText(*list, {"go", "forward"}),
+              "#JSGF V1.0;\ngrammar wordlist;\n"
+              "public <phrase> = /0.00000000000000000001/ go forward | /1/ open file | /1/ close;\n");
+}
+
+TEST(PlainToken, KeepsGrammarSyntaxOut)
+{
+    for (const std::string good : {"go", "don't", "a.", "x-ray", "PHONESN_IY", "\xe4\xbd\xa0"})
+        EXPECT_TRUE(isPlainToken(good)) << good;
+    for (const std::string bad : {"", "a|b", "<s>", "x+y", "(2)", "a;", "/1/", "\"q\"", "a b"})
+        EXPECT_FALSE(isPlainToken(bad)) << bad;
+}
+
+} // namespace
