@@ -1,17 +1,138 @@
 #include "skins/SkinSwitcher.h"
 
+#include <dlfcn.h>
+#include <elf.h>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QString>
+
+#include "app/Application.h"
+#include "app/Files.h"
+#include "skins/BuiltinData.h"
+#include "skins/SkinCatalog.h"
+
 namespace skins {
+
+namespace {
+
+using AttachFunction = std::int32_t (*)(const unsigned char* skin, std::int32_t length, const char* key,
+                                        std::int32_t, std::int32_t, std::int32_t);
+
+struct LoadedEngine
+{
+    void* module = nullptr;
+    AttachFunction attach = nullptr;
+};
+
+LoadedEngine g_engine;
+
+std::string lastLoaderError()
+{
+    const char* message = dlerror();
+    return message ? message : "unknown reason";
+}
+
+// The loader maps segments beyond the end of a truncated file and dies of SIGBUS when it touches
+// them, so a file that cannot hold what its headers promise is refused before it is loaded.
+bool isWholeSharedObject(const std::filesystem::path& path, std::string& reason)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || !std::filesystem::is_regular_file(path, error)) {
+        reason = "not a readable regular file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    Elf64_Ehdr header{};
+    if (!in.read(reinterpret_cast<char*>(&header), sizeof header) ||
+        std::string_view(reinterpret_cast<const char*>(header.e_ident), SELFMAG) != ELFMAG ||
+        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB ||
+        header.e_type != ET_DYN || header.e_machine != EM_X86_64 ||
+        header.e_phentsize != sizeof(Elf64_Phdr)) {
+        reason = "not a 64-bit x86-64 ELF shared object";
+        return false;
+    }
+    if (header.e_phoff > size || header.e_phnum * sizeof(Elf64_Phdr) > size - header.e_phoff) {
+        reason = "the file is cut short";
+        return false;
+    }
+    in.seekg(std::streamoff(header.e_phoff));
+    for (int i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment{};
+        if (!in.read(reinterpret_cast<char*>(&segment), sizeof segment) ||
+            (segment.p_type == PT_LOAD &&
+             (segment.p_offset > size || segment.p_filesz > size - segment.p_offset))) {
+            reason = "the file is cut short";
+            return false;
+        }
+    }
+    return true;
+}
+
+// RTLD_NODELETE: Qt keeps the engine's style and palette after the engine is unloaded at
+// shut-down; its pages stay mapped so that nothing Qt still holds can point into a hole.
+constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
+
+AttachFunction attachFunction()
+{
+    if (g_engine.attach)
+        return g_engine.attach;
+
+    const std::filesystem::path path = app::runPath(kEngineFileName);
+    std::string reason;
+    void* module = nullptr;
+    if (isWholeSharedObject(path, reason)) {
+        module = dlopen(path.c_str(), kOpenFlags);
+        if (!module)
+            reason = lastLoaderError();
+    }
+    if (!module)
+        module = dlopen(kEngineFileName, kOpenFlags);
+    if (module) {
+        dlerror();
+        if (auto* function = reinterpret_cast<AttachFunction>(dlsym(module, "SkinH_AttachRes"))) {
+            g_engine = {module, function};
+            return function;
+        }
+        reason = lastLoaderError();
+        dlclose(module);
+    }
+    app::Application::fatalError(QStringLiteral("The skin engine library %1 could not be loaded:\n%2\n\n%3")
+                                     .arg(QString::fromStdString(path.string()),
+                                          QString::fromLocal8Bit(reason.c_str()),
+                                          QStringLiteral("Marqeth cannot run without it and ends now.")));
+}
+
+} // namespace
 
 void deploySkinEngine()
 {
+    const std::filesystem::path path = app::runPath(kEngineFileName);
+    if (app::fileExists(path))
+        return;
+    const std::span<const unsigned char> library = skinEngineLibrary();
+    app::writeFile(path, app::ByteBlock(reinterpret_cast<const char*>(library.data()), library.size()));
+    app::setFileAttributes(path, 2);
 }
 
-void applySkin(std::int32_t)
+void applySkin(std::int32_t skinNumber)
 {
+    deploySkinEngine();
+    const std::span<const unsigned char> builtin = builtinSkin(skinNumber);
+    // the engine gets a copy that lives only for the call
+    const std::vector<unsigned char> copy(builtin.begin(), builtin.end());
+    attachFunction()(copy.empty() ? nullptr : copy.data(), std::int32_t(copy.size()), "", 0, 0, 0);
 }
 
 void unloadSkinEngine()
 {
+    if (!g_engine.module)
+        return;
+    dlclose(g_engine.module);
+    g_engine = {};
 }
 
 } // namespace skins
