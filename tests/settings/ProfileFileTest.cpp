@@ -228,6 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
                   g("[sys]\r\nsbfs=英文\r\n")},
         WriteCase{"value written as given", "[sys]\r\n", "sys", "ltcx", " \"a b\" ",
                   "[sys]\r\nltcx= \"a b\" \r\n"},
+        WriteCase{"key standing without =", g("[sys]\r\n  sbfs  \r\n"), "sys", "sbfs", g("英文"),
+                  g("[sys]\r\n  sbfs=英文\r\n")},
         WriteCase{"empty value", "[sys]\r\nsbfs=x\r\n", "sys", "sbfs", "", "[sys]\r\nsbfs=\r\n"},
         WriteCase{"missing key after the section's last entry",
                   g("[sys]\r\nsbqy=系统\r\n; note\r\n\r\n[other]\r\nx=1\r\n"), "sys", "sbfs", g("英文"),
