@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The real program deploys and loads the skin engine in its run directory: written once, never
+# over what is there, again after deletion (also while running), and a fatal error, never a
+# crash, when nothing usable can be loaded.
+set -euo pipefail
+MARQETH_EXE="$1/marqeth"
+source "$(dirname "$0")/skins_e2e_lib.sh"
+trap skins_cleanup EXIT
+start_xvfb
+
+engine_so="$MARQETH_BUILD_DIR/src/skins/engine/libmarqeth_skin_engine.so"
+[ -f "$engine_so" ] || fail "the engine library $engine_so was not built"
+so_size=$(stat -c %s "$engine_so")
+carried_size=$((so_size > 88576 ? so_size : 88576))
+
+# A start that reaches the main window.
+start_and_show() {
+  start_app "$1"
+  wait_until 20 main_window_shown || fail "$2: the main window did not appear within 20 s: $(cat "$1/log")"
+}
+
+# A start that must end with the fatal error: the message box, then exit code 1, no core dump.
+expect_fatal_start() {
+  local dir=$1 what=$2 box
+  shift 2
+  start_app "$dir" "$@"
+  wait_until 20 grep -q 'skin engine library .*SkinH_EL.dll could not be loaded' "$dir/log" ||
+    fail "$what: no fatal error naming SkinH_EL.dll within 20 s: $(cat "$dir/log")"
+  wait_until 10 bash -c "xdotool search --onlyvisible --name '^Marqeth$' >/dev/null" ||
+    fail "$what: the message box did not appear"
+  box=$(xdotool search --onlyvisible --name '^Marqeth$' | head -1)
+  [ -z "$(main_window_id)" ] || fail "$what: the main window was shown although the engine cannot load"
+  xdotool windowfocus --sync "$box" key Return
+  wait_for_exit 10 || fail "$what: the program did not end after the message box was closed"
+  [ "$APP_RC" -eq 1 ] || fail "$what: exit code $APP_RC, expected 1 (a signal would be 128 + n)"
+  ! ls "$dir" | grep -q '^core' || fail "$what: the program dumped core"
+  echo "ok: $what ends with the message box and exit code 1"
+}
+
+# First start in an empty directory: the engine is written with the size of the carried library.
+run=$(new_run_dir)
+start_and_show "$run" "first start"
+engine="$run/SkinH_EL.dll"
+[ -f "$engine" ] || fail "first start: SkinH_EL.dll was not written"
+[ "$(stat -c %s "$engine")" -eq "$carried_size" ] || fail "first start: size $(stat -c %s "$engine"), expected $carried_size"
+cmp -s -n "$so_size" "$engine" "$engine_so" || fail "first start: the file is not the engine library"
+grep -q "$engine" "/proc/$APP_PID/maps" || fail "first start: the engine was not loaded from the run directory"
+echo "ok: first start writes the engine ($carried_size bytes) and loads it from the run directory"
+
+# Deleted while running: the next click on a skin button writes it again.
+window=$(main_window_id)
+rm "$engine"
+click_skin "$window" 5
+wait_until 10 test -f "$engine" || fail "a deleted engine was not written again by a click on 单选框5"
+[ "$(stat -c %s "$engine")" -eq "$carried_size" ] || fail "the engine rewritten at a click has the wrong size"
+stop_app
+echo "ok: a click on a skin button writes a deleted engine again"
+
+# Second start: whatever stands under the name is used, not rewritten, even a different library.
+{ cat "$engine_so"; printf 'replaced by hand'; } >"$engine"
+inode=$(stat -c %i "$engine")
+sum=$(md5sum <"$engine")
+start_and_show "$run" "second start"
+stop_app
+[ "$(stat -c %i "$engine")" = "$inode" ] && [ "$(md5sum <"$engine")" = "$sum" ] ||
+  fail "second start: the replaced engine was written over"
+echo "ok: a second start writes nothing over a replaced engine"
+
+# Deleted between runs: the next start writes it again.
+rm "$engine"
+start_and_show "$run" "start after deletion"
+stop_app
+cmp -s -n "$so_size" "$engine" "$engine_so" || fail "start after deletion: the engine was not written again"
+echo "ok: a start after deletion writes the engine again"
+
+# Nothing usable under the name.
+run=$(new_run_dir)
+printf 'not a library\n' >"$run/SkinH_EL.dll"
+expect_fatal_start "$run" "a text file named SkinH_EL.dll"
+
+run=$(new_run_dir)
+head -c 4096 "$engine_so" >"$run/SkinH_EL.dll"
+expect_fatal_start "$run" "a truncated engine"
+
+run=$(new_run_dir)
+mkdir "$run/SkinH_EL.dll"
+expect_fatal_start "$run" "a directory named SkinH_EL.dll"
+
+# A run directory the user cannot write to (root writes anywhere, so run as nobody).
+run=$(new_run_dir)
+expect_fatal_start "$run" "an unwritable run directory" setpriv --reuid=nobody --regid=nogroup --clear-groups
+[ ! -e "$run/SkinH_EL.dll" ] || fail "unwritable run directory: something was written"
