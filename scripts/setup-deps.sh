@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
+  build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl1-mesa-dev
   libx11-dev libxtst-dev libxcb1-dev libgtest-dev libgmock-dev libbenchmark-dev
   # speech and recognition
   libespeak-ng-dev espeak-ng-data espeak-ng libpulse-dev pulseaudio pulseaudio-utils

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
+#include <qpa/qplatformnativeinterface.h>
 
 #include "app/EditBoxes.h"
 #include "app/GbkCodec.h"
@@ -21,6 +23,28 @@ HostServices*& currentServices()
     return current;
 }
 
+/**
+ * On X11, Qt claims a selection with the time of the last event it saw. A program that copied after
+ * that (the user, in another window, while ours was hidden) holds the selection from a later time,
+ * and the server ignores our claim. Move Qt's time to the server's current time before claiming.
+ */
+void useCurrentX11Time()
+{
+    if (!qGuiApp || !qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        return;
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!native || !screen)
+        return;
+    const auto now = quint32(quintptr(native->nativeResourceForScreen("gettimestamp", screen)));
+    using SetTime = void (*)(QScreen*, quint32);
+    // The platform hands its functions out under a generic type; this one takes the new time.
+    const auto setTime = reinterpret_cast<SetTime>(
+        reinterpret_cast<void (*)()>(native->nativeResourceFunctionForScreen("setapptime")));
+    if (now != 0 && setTime)
+        setTime(screen, now);
+}
+
 } // namespace
 
 bool HostServices::setClipboardText(const Text& text)
@@ -28,10 +52,13 @@ bool HostServices::setClipboardText(const Text& text)
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return false;
+    useCurrentX11Time();
     auto* data = new QMimeData;
     data->setText(gbkToQString(text));
     clipboard->setMimeData(data, QClipboard::Clipboard);
-    return true;
+    // Qt has claimed the selection and asked the server who holds it before returning, so a paste
+    // keystroke sent after this finds our text. Our data comes back only when the claim stood.
+    return clipboard->mimeData(QClipboard::Clipboard) == data;
 }
 
 void HostServices::clearClipboard()

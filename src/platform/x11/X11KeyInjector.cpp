@@ -1,0 +1,46 @@
+#include "platform/x11/X11KeyInjector.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include "platform/x11/KeyTables.h"
+#include "platform/x11/KeyboardMapping.h"
+#include "platform/x11/X11Connection.h"
+
+namespace platform::x11 {
+
+XTestKeySink::XTestKeySink(Display* display, const KeyboardMapping& mapping)
+    : m_display(display)
+    , m_mapping(mapping)
+{
+}
+
+void XTestKeySink::keyEvent(std::uint8_t virtualKey, bool down)
+{
+    const xcb_keycode_t keycode = m_mapping.keycodeOf(keysymOfVirtualKey(virtualKey));
+    if (keycode != 0)
+        XTestFakeKeyEvent(m_display, keycode, down ? True : False, CurrentTime);
+}
+
+void XTestKeySink::flush()
+{
+    // Without it the events wait in Xlib's buffer until some later round trip.
+    XFlush(m_display);
+}
+
+void X11KeyInjector::pressKeys(std::int32_t first, std::int32_t second, std::int32_t third)
+{
+    const X11Connection x = qtConnection();
+    if (!x.connection || !x.display)
+        return;
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(x.display, &eventBase, &errorBase, &major, &minor))
+        return;
+    const KeyboardMapping mapping = KeyboardMapping::load(x.connection);
+    if (mapping.isEmpty())
+        return;
+    XTestKeySink sink(x.display, mapping);
+    sendKeyChord(sink, first, second, third);
+}
+
+} // namespace platform::x11
