@@ -64,7 +64,7 @@ transcript_holds() {
 
 start_pulse
 start_xvfb
-(cd / && "$run_dir/marqeth" >"$run_dir/out.log" 2>&1) &
+(cd / && exec "$run_dir/marqeth" >"$run_dir/out.log" 2>&1) &
 app_pid=$!
 wait_for_window Marqeth 30 || fail "the main window was not mapped within 30 s"
 main=$(xdotool search --onlyvisible --name '^Marqeth$' | head -n1)
@@ -92,6 +92,10 @@ xdotool windowfocus --sync "$reco"
 xdotool key Escape
 wait_until 20 window_gone 'Marqeth语音识别' || fail "Esc did not close the recognition window"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended when the recognition window closed"
-open_recognition
-wait_for_window 'Marqeth语音识别' 30 || fail "the main window took no click after the recognition window closed"
+# The window vanishes at once; the main window is open to input again once the recognizer has
+# been stopped and the window destroyed, so a click that comes too early is dropped: click again.
+reopened() { open_recognition; wait_for_window 'Marqeth语音识别' 2; }
+started=$SECONDS
+wait_until 30 reopened || fail "the main window took no click within 30 s after the recognition window closed"
+echo "the main window took a click again after $((SECONDS - started)) s"
 echo "recognition window end to end: ok (screenshot $artifacts/recognition.png)"

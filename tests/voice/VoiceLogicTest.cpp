@@ -67,6 +67,11 @@ struct WordListCase
     TextArray words;
 };
 
+void PrintTo(const WordListCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class WordListTest : public testing::TestWithParam<WordListCase>
 {
 };
@@ -219,6 +224,11 @@ struct PhraseCase
     bool clipboardWorks;
     voicetest::CallLog calls;
 };
+
+void PrintTo(const PhraseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class PhraseActionsTest : public testing::TestWithParam<PhraseCase>
 {
