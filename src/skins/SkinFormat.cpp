@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -46,6 +45,26 @@ std::uint32_t getLittleEndian(const unsigned char* in, int bytes)
     return value;
 }
 
+// Not std::to_string: its digit table is a unique symbol, which would keep the engine from ever
+// being unloaded by anything but our own choice.
+std::string decimal(long long value)
+{
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%lld", value);
+    return digits;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 void setError(std::string* error, std::string message)
 {
     if (error)
@@ -60,12 +79,11 @@ std::optional<Rgb> parseColour(std::string_view text)
         return std::nullopt;
     std::array<std::uint8_t, 3> channels{};
     for (std::size_t i = 0; i < 3; ++i) {
-        const char* first = text.data() + 1 + 2 * i;
-        unsigned value = 0;
-        const auto [end, failure] = std::from_chars(first, first + 2, value, 16);
-        if (failure != std::errc() || end != first + 2)
+        const int high = hexDigit(text[1 + 2 * i]);
+        const int low = hexDigit(text[2 + 2 * i]);
+        if (high < 0 || low < 0)
             return std::nullopt;
-        channels[i] = std::uint8_t(value);
+        channels[i] = std::uint8_t(high * 16 + low);
     }
     return Rgb{channels[0], channels[1], channels[2]};
 }
@@ -102,7 +120,7 @@ std::optional<SkinDescription> SkinDescription::parse(std::string_view text, std
             continue;
         if (line.front() == '[') {
             if (line.back() != ']' || line.size() < 3) {
-                setError(error, "line " + std::to_string(lineNumber) + ": malformed section header");
+                setError(error, "line " + decimal(lineNumber) + ": malformed section header");
                 return std::nullopt;
             }
             section = std::string(trimmed(line.substr(1, line.size() - 2)));
@@ -112,12 +130,12 @@ std::optional<SkinDescription> SkinDescription::parse(std::string_view text, std
         const std::string_view key =
             equals == std::string_view::npos ? std::string_view{} : trimmed(line.substr(0, equals));
         if (key.empty()) {
-            setError(error, "line " + std::to_string(lineNumber) + ": expected \"key = value\"");
+            setError(error, "line " + decimal(lineNumber) + ": expected \"key = value\"");
             return std::nullopt;
         }
         const std::string fullKey = section + "." + std::string(key);
         if (!skin.m_values.emplace(fullKey, std::string(trimmed(line.substr(equals + 1)))).second) {
-            setError(error, "line " + std::to_string(lineNumber) + ": " + fullKey + " given twice");
+            setError(error, "line " + decimal(lineNumber) + ": " + fullKey + " given twice");
             return std::nullopt;
         }
     }
@@ -138,9 +156,17 @@ std::optional<Rgb> SkinDescription::colour(const std::string& sectionKey) const
 int SkinDescription::number(const std::string& sectionKey, int fallback) const
 {
     const std::string text = value(sectionKey);
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::size_t first = negative ? 1 : 0;
+    if (text.size() <= first || text.size() - first > 9)
+        return fallback;
     int result = 0;
-    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), result);
-    return failure == std::errc() && end == text.data() + text.size() && !text.empty() ? result : fallback;
+    for (std::size_t i = first; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return fallback;
+        result = result * 10 + (text[i] - '0');
+    }
+    return negative ? -result : result;
 }
 
 const std::vector<std::string>& requiredColourKeys()
@@ -199,8 +225,8 @@ std::vector<std::string> skinProblems(const SkinDescription& skin)
     for (const auto& size : sizes) {
         const int value = skin.number(size.key, -1);
         if (skin.has(size.key) && (value < size.lowest || value > size.highest))
-            problems.push_back(std::string(size.key) + " must be from " + std::to_string(size.lowest) +
-                               " to " + std::to_string(size.highest));
+            problems.push_back(std::string(size.key) + " must be from " + decimal(size.lowest) + " to " +
+                               decimal(size.highest));
     }
     for (const ContrastPair& pair : contrastPairs()) {
         const auto foreground = skin.colour(pair.foreground);
@@ -241,7 +267,7 @@ std::optional<std::string_view> unpackSkinBlock(const unsigned char* block, std:
         return std::nullopt;
     }
     if (getLittleEndian(block + 4, 2) != kSkinFormatVersion) {
-        setError(error, "unknown skin format version " + std::to_string(getLittleEndian(block + 4, 2)));
+        setError(error, "unknown skin format version " + decimal(getLittleEndian(block + 4, 2)));
         return std::nullopt;
     }
     if (getLittleEndian(block + 6, 2) != kSkinHeaderSize) {

@@ -7,6 +7,7 @@
 // and no connection stays inside Qt, so nothing points into the library once it is unloaded.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -33,6 +34,13 @@ OriginalLook& originalLook()
 {
     static OriginalLook look;
     return look;
+}
+
+std::string pixels(int value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%dpx", value);
+    return text;
 }
 
 QString qtText(const std::string& text)
@@ -99,7 +107,7 @@ std::string fontRule(const std::string& family, int pixelSize, const std::string
     if (!family.empty())
         rule += " font-family: \"" + family + "\";";
     if (pixelSize > 0)
-        rule += " font-size: " + std::to_string(pixelSize) + "px;";
+        rule += " font-size: " + pixels(pixelSize) + ";";
     if (!weight.empty())
         rule += " font-weight: " + weight + ";";
     return rule;
@@ -110,7 +118,7 @@ std::string fontRule(const std::string& family, int pixelSize, const std::string
 std::string skinStyleSheet(const skins::SkinDescription& skin)
 {
     const auto c = [&skin](const char* key) { return skin.value(key); };
-    const std::string radius = std::to_string(skin.number("controls.radius", 3)) + "px";
+    const std::string radius = pixels(skin.number("controls.radius", 3));
     const std::string family = skin.value("skin.font-family");
     const std::string controlFont = fontRule(family, skin.number("skin.font-size", 0), "");
     const std::string buttonFont =
