@@ -34,6 +34,12 @@ std::optional<app::Text> ListeningSession::takePhrase()
     return phrase;
 }
 
+std::size_t ListeningSession::pendingPhrases()
+{
+    std::lock_guard lock(m_lock);
+    return m_phrases.size();
+}
+
 void ListeningSession::setHearing(bool hearing)
 {
     m_hearing = hearing;

@@ -33,6 +33,8 @@ public:
 
     /** The oldest phrase not yet fetched. */
     std::optional<app::Text> takePhrase();
+    /** How many phrases wait to be fetched. */
+    std::size_t pendingPhrases();
     /** While false, audio is read and dropped, and an utterance in progress is forgotten. */
     void setHearing(bool hearing);
     /** The decoder, for the word list (which it guards itself). */

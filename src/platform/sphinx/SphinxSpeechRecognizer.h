@@ -49,6 +49,8 @@ public:
     std::optional<Engine> currentEngine() const;
     /** True while a word list is loaded. */
     bool hasWordList() const { return m_hasWordList; }
+    /** How many phrases wait for the notification to deliver them. */
+    std::size_t pendingPhrases() const { return m_session ? m_session->pendingPhrases() : 0; }
     /** Delivers the phrases queued so far, as the queued notification does. */
     void deliverPending();
 

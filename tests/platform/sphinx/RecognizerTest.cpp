@@ -1,0 +1,336 @@
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+#include <qpa/qwindowsysteminterface.h>
+
+#include "TestAudio.h"
+#include "platform/sphinx/SphinxSpeechRecognizer.h"
+
+using namespace sphinx;
+using namespace sphinxtest;
+
+namespace {
+
+// What a window manager does when the user clicks into another program.
+void focusAnotherProgram()
+{
+    QWindowSystemInterface::handleWindowActivated(nullptr, Qt::ActiveWindowFocusReason);
+    QWindowSystemInterface::flushWindowSystemEvents();
+}
+
+constexpr auto kGoForward = "go forward ten meters";
+
+// Waits for a condition with a deadline, processing events (or not, to let phrases pile up).
+template <typename Condition>
+bool waitFor(Condition condition, int milliseconds = 20000, bool processEvents = true)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        if (processEvents)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+std::vector<Engine> englishEngines()
+{
+    return findEngines("/usr/share/pocketsphinx/model/en-us", "/nonexistent");
+}
+
+} // namespace
+
+class RecognizerTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A recognizer on a fresh host window, listening to a fake microphone.
+    struct Rig
+    {
+        std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
+        std::shared_ptr<SampleAudioSource> mic = std::make_shared<SampleAudioSource>(4.0);
+        int factoryCalls = 0;
+        std::unique_ptr<SphinxSpeechRecognizer> recognizer;
+        std::vector<app::Text> heard;
+
+        explicit Rig(std::function<std::vector<Engine>()> engines = englishEngines)
+        {
+            SphinxSpeechRecognizer::Options options;
+            options.engines = std::move(engines);
+            options.retryInterval = std::chrono::milliseconds(50);
+            options.audio = [this]() -> std::unique_ptr<AudioSource> {
+                ++factoryCalls;
+                return std::make_unique<SharedSource>(mic);
+            };
+            recognizer = std::make_unique<SphinxSpeechRecognizer>(host.get(), options);
+            recognizer->setRecognizedHandler([this](const app::Text& phrase) { heard.push_back(phrase); });
+        }
+        ~Rig()
+        {
+            recognizer.reset();
+            host.reset();
+        }
+    };
+
+    // The factory makes a new source per connection; the test keeps talking to the same microphone.
+    struct SharedSource : AudioSource
+    {
+        explicit SharedSource(std::shared_ptr<SampleAudioSource> mic)
+            : mic(std::move(mic))
+        {
+        }
+        bool open(std::int32_t rate) override { return mic->open(rate); }
+        bool read(std::span<std::int16_t> samples) override { return mic->read(samples); }
+        std::shared_ptr<SampleAudioSource> mic;
+    };
+
+    std::vector<std::int16_t> m_goForward;
+
+private slots:
+    void initTestCase()
+    {
+        m_goForward = readSamples((kTestData / "goforward.raw").string());
+        QVERIFY2(!m_goForward.empty(), "pocketsphinx-testdata's goforward.raw is missing");
+        QVERIFY2(!englishEngines().empty(), "pocketsphinx-en-us is not installed");
+    }
+
+    void refusedCodesCreateNothing_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("scope");
+        QTest::newRow("language 2") << 2 << 0;
+        QTest::newRow("language -1") << -1 << 0;
+        QTest::newRow("scope -1") << 1 << -1;
+        QTest::newRow("scope 2") << 0 << 2;
+    }
+    void refusedCodesCreateNothing()
+    {
+        QFETCH(int, language);
+        QFETCH(int, scope);
+        int enginesAsked = 0;
+        Rig rig([&] {
+            ++enginesAsked;
+            return englishEngines();
+        });
+        QVERIFY(!rig.recognizer->start(language, scope));
+        QVERIFY(!rig.recognizer->isStarted());
+        QCOMPARE(enginesAsked, 0);
+        QCOMPARE(rig.factoryCalls, 0);
+    }
+
+    void operationsFollowTheStates()
+    {
+        Rig rig;
+        auto& r = *rig.recognizer;
+        QVERIFY(!r.setWordList({"open file"}));
+        QVERIFY(!r.stop());
+        QVERIFY(!r.train());
+
+        QVERIFY(r.start(1, 0));
+        QVERIFY(r.isStarted());
+        QVERIFY(r.setWordList({"open file"}));
+        QVERIFY(r.hasWordList());
+        QVERIFY(!r.start(0, 1)); // a second start never restarts
+        QVERIFY(r.isStarted());
+        QVERIFY(r.hasWordList());
+        QCOMPARE(r.currentEngine()->description, app::Text("English Recognizer"));
+        QVERIFY(!r.train()); // no training for these engines yet
+
+        QVERIFY(!r.setWordList({"open file", "zzqxv"}));
+        QVERIFY2(!r.hasWordList(), "a failed word list is dropped");
+        QVERIFY(r.isStarted());
+        QVERIFY(r.setWordList({}));
+
+        QVERIFY(r.stop());
+        QVERIFY(!r.isStarted());
+        QVERIFY(!r.stop());
+        QVERIFY(!r.setWordList({"open file"}));
+        QVERIFY(!r.train());
+
+        QVERIFY(r.start(1, 0));
+        QVERIFY2(!r.hasWordList(), "the word list is not remembered across stop");
+    }
+
+    void dictationReachesTheHandler()
+    {
+        Rig rig;
+        QVERIFY(rig.recognizer->start(1, 0));
+        rig.mic->play(utterance(m_goForward));
+        QVERIFY2(waitFor([&] { return !rig.heard.empty(); }), "nothing was recognised");
+        QCOMPARE(rig.heard, std::vector<app::Text>{kGoForward});
+    }
+
+    void wordListIsGoneAfterRestart()
+    {
+        const auto speech = synthesize("open file");
+        QVERIFY(!speech.empty());
+        Rig rig;
+        QVERIFY(rig.recognizer->start(1, 0));
+        QVERIFY(rig.recognizer->setWordList({"Open File"}));
+        rig.mic->play(utterance(speech));
+        QVERIFY2(waitFor([&] { return rig.heard.size() == 1; }), "the phrase was not recognised");
+        QCOMPARE(rig.heard.back(), app::Text("Open File"));
+
+        QVERIFY(rig.recognizer->stop());
+        QVERIFY(rig.recognizer->start(1, 0));
+        rig.mic->play(utterance(speech));
+        QVERIFY2(waitFor([&] { return rig.heard.size() == 2; }), "dictation did not hear the phrase");
+        QVERIFY2(rig.heard.back() != "Open File", "the word list survived stop");
+    }
+
+    void phrasesArriveInOrderAndStopEndsTheDelivery_data()
+    {
+        QTest::addColumn<bool>("stopInHandler");
+        QTest::newRow("all delivered") << false;
+        QTest::newRow("handler stops") << true;
+    }
+    void phrasesArriveInOrderAndStopEndsTheDelivery()
+    {
+        QFETCH(bool, stopInHandler);
+        const auto speech = synthesize("open file");
+        QVERIFY(!speech.empty());
+        Rig rig;
+        rig.recognizer->setRecognizedHandler([&](const app::Text& phrase) {
+            rig.heard.push_back(phrase);
+            if (stopInHandler)
+                rig.recognizer->stop();
+        });
+        QVERIFY(rig.recognizer->start(1, 0));
+        QVERIFY(rig.recognizer->setWordList({"Open File"}));
+        auto both = utterance(m_goForward);
+        const auto second = utterance(speech);
+        both.insert(both.end(), second.begin(), second.end());
+        rig.mic->play(both);
+        // let both phrases queue up before the GUI thread looks at its notifications
+        QVERIFY2(waitFor([&] { return rig.recognizer->pendingPhrases() == 2; }, 20000, false),
+                 "two phrases did not queue up");
+        rig.recognizer->deliverPending();
+        if (stopInHandler)
+            QCOMPARE(rig.heard, std::vector<app::Text>{kGoForward});
+        else
+            QCOMPARE(rig.heard, (std::vector<app::Text>{kGoForward, "Open File"}));
+        // the queued notifications find nothing more to deliver
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.heard.size(), stopInHandler ? 1u : 2u);
+    }
+
+    void programScopeHearsOnlyWithTheFocus()
+    {
+        Rig rig;
+        rig.host->show();
+        rig.host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.host.get()));
+        QCOMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+        QVERIFY(rig.recognizer->start(1, 1));
+
+        focusAnotherProgram();
+        QVERIFY(waitFor([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }));
+        rig.mic->play(utterance(m_goForward));
+        QVERIFY(waitFor([&] { return rig.mic->pending() == 0; }));
+
+        rig.host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.host.get()));
+        rig.mic->play(utterance(m_goForward));
+        QVERIFY2(waitFor([&] { return !rig.heard.empty(); }), "nothing heard with the focus");
+        QVERIFY(waitFor([&] { return rig.mic->pending() == 0; }));
+        QVERIFY(rig.recognizer->stop());
+        QCOMPARE(rig.heard, std::vector<app::Text>{kGoForward}); // once: the unfocused one was dropped
+    }
+
+    void systemScopeHearsWithoutTheFocus()
+    {
+        Rig rig;
+        rig.host->show();
+        rig.host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.host.get()));
+        focusAnotherProgram();
+        QVERIFY(waitFor([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }));
+        QVERIFY(rig.recognizer->start(1, 0));
+        rig.mic->play(utterance(m_goForward));
+        QVERIFY2(waitFor([&] { return !rig.heard.empty(); }), "scope 0 did not hear without the focus");
+    }
+
+    void noMicrophoneIsNotAFailureAndIsRetried()
+    {
+        Rig rig;
+        rig.mic->setAvailable(false);
+        QVERIFY(rig.recognizer->start(1, 0));
+        QVERIFY(rig.recognizer->isStarted());
+        QVERIFY2(waitFor([&] { return rig.mic->openCount() >= 3; }), "capture did not try again");
+        rig.mic->setAvailable(true);
+        rig.mic->play(utterance(m_goForward));
+        QVERIFY2(waitFor([&] { return !rig.heard.empty(); }), "nothing heard once the microphone came");
+        QCOMPARE(rig.heard, std::vector<app::Text>{kGoForward});
+    }
+
+    void noModelIsAFailure()
+    {
+        const auto empty = std::filesystem::temp_directory_path() / "sphinx-empty-model";
+        std::filesystem::create_directories(empty / "am");
+        for (const char* name : {"words.dic", "lm.bin"})
+            std::ofstream(empty / name) << "";
+        Engine broken{"English Recognizer", 0x409, empty / "am", empty / "words.dic",
+                      empty / "lm.bin",     {},    16000,        true};
+        for (const auto& engines : {std::vector<Engine>{}, std::vector<Engine>{broken}}) {
+            Rig rig([engines] { return engines; });
+            QVERIFY(!rig.recognizer->start(1, 0));
+            QVERIFY(!rig.recognizer->isStarted());
+            QCOMPARE(rig.factoryCalls, 0);
+        }
+        std::filesystem::remove_all(empty);
+    }
+
+    void lastMatchingEngineWinsAndDefaultStandsIn()
+    {
+        auto engines = englishEngines();
+        engines.push_back(engines.front());
+        engines.back().languageId = 0x809;
+        engines.back().isDefault = false;
+        Rig rig([engines] { return engines; });
+        QVERIFY(rig.recognizer->start(1, 0));
+        QCOMPARE(rig.recognizer->currentEngine()->languageId, 0x809);
+        QVERIFY(rig.recognizer->stop());
+        QVERIFY(rig.recognizer->start(0, 0)); // no Chinese engine here: the default one
+        QCOMPARE(rig.recognizer->currentEngine()->languageId, 0x409);
+    }
+
+    void hostWindowGoingFirstStopsEverything()
+    {
+        Rig rig;
+        QVERIFY(rig.recognizer->start(1, 0));
+        rig.mic->play(utterance(m_goForward));
+        rig.host.reset();
+        QVERIFY(!rig.recognizer->isStarted());
+        QVERIFY(!rig.recognizer->stop());
+        QVERIFY(!rig.recognizer->start(1, 0));
+        QCoreApplication::processEvents();
+        QVERIFY(rig.heard.empty());
+    }
+
+    void destructionWhileListeningReleasesEverything()
+    {
+        for (int i = 0; i < 2; ++i) {
+            Rig rig;
+            QVERIFY(rig.recognizer->start(1, 0));
+            QVERIFY(rig.recognizer->setWordList({"open file"}));
+            rig.mic->play(utterance(m_goForward));
+            QVERIFY(waitFor([&] { return rig.recognizer->pendingPhrases() == 1; }, 20000, false));
+        } // destroyed with a phrase and its notification pending
+        QCoreApplication::processEvents();
+    }
+};
+
+QTEST_MAIN(RecognizerTest)
+#include "RecognizerTest.moc"
