@@ -129,8 +129,9 @@ void MainWindow::buildControls()
               fixedLook("rgb(255, 0, 0)", "transparent", 48, true, sans));
     auto* readText = makeButton(this, "按钮5", QStringLiteral("读文本"), {40, 304, 80, 32});
     auto* stopReading = makeButton(this, "按钮4", QStringLiteral("停止朗读"), {136, 304, 80, 32});
+    // Black in the plain look; under a skin it takes the skin's text colour, or a dark skin would hide it.
     makeLabel(this, "标签3", QStringLiteral("语速"), {248, 336, 72, 32}, Qt::AlignCenter,
-              fixedLook("rgb(0, 0, 0)", "transparent", 14, false, serif));
+              fixedLook("palette(window-text)", "transparent", 14, false, serif));
 
     auto* rate = new QSlider(Qt::Horizontal, this);
     rate->setObjectName(QStringLiteral("滑块条1"));
