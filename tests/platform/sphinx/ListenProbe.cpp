@@ -1,0 +1,75 @@
+// Listens to the default PulseAudio source with the real recognizer and prints each phrase with the
+// wall-clock time it reached the handler: "<seconds since the epoch> <phrase>". With --speech-end FILE
+// it prints instead where speech ends in a 16 kHz recording (seconds from its start).
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "platform/sphinx/AudioSource.h"
+#include "voice/SpeechRecognizer.h"
+
+namespace {
+
+double wallClock()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The end of the last 10 ms frame whose energy stands clearly above the recording's quietest frames.
+double speechEnd(const std::string& path)
+{
+    const auto samples = sphinx::readSamples(path);
+    const std::size_t frame = 160;
+    std::vector<double> levels;
+    for (std::size_t at = 0; at + frame <= samples.size(); at += frame) {
+        double sum = 0;
+        for (std::size_t i = at; i < at + frame; ++i)
+            sum += double(samples[i]) * samples[i];
+        levels.push_back(10 * std::log10(sum / frame + 1));
+    }
+    if (levels.empty())
+        return 0;
+    double floor = levels[0], peak = levels[0];
+    for (const double level : levels) {
+        floor = std::min(floor, level);
+        peak = std::max(peak, level);
+    }
+    const double threshold = floor + 0.35 * (peak - floor);
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        if (levels[i] > threshold)
+            last = i + 1;
+    return double(last * frame) / 16000.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--speech-end") == 0) {
+        std::printf("%.3f\n", speechEnd(argv[2]));
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    auto recognizer = voice::createSpeechRecognizer(nullptr);
+    recognizer->setRecognizedHandler([](const app::Text& phrase) {
+        std::printf("%.3f %s\n", wallClock(), phrase.c_str());
+        std::fflush(stdout);
+    });
+    const bool started = recognizer->start(1, 0);
+    if (argc > 2)
+        recognizer->setWordList(app::TextArray(argv + 2, argv + argc));
+    std::printf("started %d\n", started ? 1 : 0);
+    std::fflush(stdout);
+    if (!started)
+        return 1;
+    QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
+    return app.exec();
+}
