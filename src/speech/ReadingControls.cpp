@@ -1,5 +1,13 @@
 #include "speech/ReadingControls.h"
 
+#include <QComboBox>
+#include <QPushButton>
+#include <QSlider>
+
+#include "app/EditBoxes.h"
+#include "app/HostServices.h"
+#include "speech/SpeechVoice.h"
+
 namespace speech {
 
 ReadingControls::ReadingControls(const ReadingWidgets& widgets, SpeechVoice* voice, QObject* parent)
@@ -7,10 +15,77 @@ ReadingControls::ReadingControls(const ReadingWidgets& widgets, SpeechVoice* voi
     , m_widgets(widgets)
     , m_voice(voice)
 {
+    // Text typed into the voice list is never used, so it must not become an item either.
+    if (m_widgets.voiceList)
+        m_widgets.voiceList->setInsertPolicy(QComboBox::NoInsert);
+    if (m_widgets.applyVoice)
+        connect(m_widgets.applyVoice, &QPushButton::clicked, this, &ReadingControls::applyChosenVoice);
+    if (m_widgets.readText)
+        connect(m_widgets.readText, &QPushButton::clicked, this, &ReadingControls::readOutput);
+    if (m_widgets.stopReading)
+        connect(m_widgets.stopReading, &QPushButton::clicked, this, &ReadingControls::stopReading);
+    if (m_widgets.output)
+        connect(m_widgets.output, &app::LineEditBox::contentChanged, this,
+                &ReadingControls::readOutputAfresh);
 }
 
 void ReadingControls::fillVoiceList()
 {
+    QComboBox* list = m_widgets.voiceList;
+    if (m_voice && m_voice->isAvailable() == 1) {
+        for (const app::Text& description : m_voice->listVoices())
+            app::comboAddItem(list, description);
+    }
+    if (list)
+        list->setCurrentIndex(app::comboItemCount(list) > 0 ? 0 : -1);
+    if (m_voice)
+        m_voice->selectVoice(selectedVoiceText());
+}
+
+void ReadingControls::applyChosenVoice()
+{
+    if (m_voice)
+        m_voice->selectVoice(selectedVoiceText());
+}
+
+void ReadingControls::readOutput()
+{
+    if (!m_voice)
+        return;
+    m_voice->setRate(currentRate());
+    m_voice->speak(kSpeakText, outputContent());
+}
+
+void ReadingControls::stopReading()
+{
+    if (m_voice)
+        m_voice->stopSpeaking();
+}
+
+void ReadingControls::readOutputAfresh()
+{
+    app::hostServices().clearClipboard();
+    if (!m_voice)
+        return;
+    m_voice->stopSpeaking();
+    m_voice->setRate(currentRate());
+    m_voice->speak(kSpeakText, outputContent());
+}
+
+app::Text ReadingControls::selectedVoiceText() const
+{
+    const QComboBox* list = m_widgets.voiceList;
+    return app::comboItemText(list, list ? list->currentIndex() : -1);
+}
+
+std::int32_t ReadingControls::currentRate() const
+{
+    return m_widgets.rate ? m_widgets.rate->value() : 0;
+}
+
+app::Text ReadingControls::outputContent() const
+{
+    return m_widgets.output ? m_widgets.output->content() : app::Text();
 }
 
 } // namespace speech

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
+
 #include <QObject>
+
+#include "app/Text.h"
 
 class QComboBox;
 class QPushButton;
@@ -36,10 +40,23 @@ class ReadingControls : public QObject
 public:
     ReadingControls(const ReadingWidgets& widgets, SpeechVoice* voice, QObject* parent = nullptr);
 
-    /** The creation step: fill the voice list and choose the voice. */
+    /** The creation step: fill the voice list, select its first item and make that voice current. */
     void fillVoiceList();
 
+    /** "语音库": makes current the voice of the selected list item (never the typed text). */
+    void applyChosenVoice();
+    /** "读文本": sets the rate from the slider and queues the output box behind what is being read. */
+    void readOutput();
+    /** "停止朗读": stops reading and drops what is queued. */
+    void stopReading();
+    /** A change of the output box: empties the clipboard, then reads the whole box anew from its start. */
+    void readOutputAfresh();
+
 private:
+    app::Text selectedVoiceText() const;
+    std::int32_t currentRate() const;
+    app::Text outputContent() const;
+
     ReadingWidgets m_widgets;
     SpeechVoice* m_voice;
 };

@@ -1,0 +1,240 @@
+#include "platform/espeak/EspeakEngine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <espeak-ng/espeak_ng.h>
+#include <mutex>
+#include <thread>
+
+#include "platform/espeak/PulseSink.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kNormalWordsPerMinute = 175;
+constexpr int kSlowestWordsPerMinute = 80;
+constexpr int kFastestWordsPerMinute = 449; // from 450 espeak-ng's speed-up stage makes speech slower
+constexpr int kSynthesisChunkMs = 20;       // how much audio each callback carries: the streaming grain
+
+class EspeakEngine;
+std::atomic<bool> espeakClaimed{false}; // espeak-ng's state is global: one engine at a time
+std::atomic<EspeakEngine*> activeEngine{nullptr};
+
+class EspeakEngine final : public speech::SpeechEngine
+{
+public:
+    EspeakEngine(std::vector<speech::VoiceToken> voices, std::unique_ptr<speech::AudioSink> sink)
+        : m_voices(std::move(voices))
+        , m_sink(std::move(sink))
+    {
+        activeEngine = this;
+        m_thread = std::thread([this] { synthesisLoop(); });
+    }
+
+    ~EspeakEngine() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closing = true;
+            m_queue.clear();
+            m_firstKept = m_nextText;
+        }
+        m_wake.notify_all();
+        // Unblocks a synthesis that waits for room in the sink, so the thread can be joined.
+        if (m_sink)
+            m_sink->purge(m_firstKept);
+        m_thread.join();
+        m_sink.reset();
+        // espeak-ng stays initialised for the process: its Terminate can hang waiting for an
+        // internal thread, and it cannot be initialised a second time.
+        activeEngine = nullptr;
+        espeakClaimed = false;
+    }
+
+    std::optional<std::vector<speech::VoiceToken>> voices() override { return m_voices; }
+
+    bool setVoice(const speech::VoiceToken& voice) override
+    {
+        const bool known = std::any_of(m_voices.begin(), m_voices.end(),
+                                       [&](const speech::VoiceToken& v) { return v.id == voice.id; });
+        if (!known)
+            return false;
+        std::lock_guard lock(m_mutex);
+        m_voiceId = voice.id;
+        return true;
+    }
+
+    bool setRate(int wordsPerMinute) override
+    {
+        if (wordsPerMinute < kSlowestWordsPerMinute || wordsPerMinute > kFastestWordsPerMinute)
+            return false;
+        std::lock_guard lock(m_mutex);
+        m_wordsPerMinute = wordsPerMinute;
+        return true;
+    }
+
+    bool speak(const std::string& utf8, speech::TextKind kind) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_closing)
+                return false;
+            m_queue.push_back({m_nextText++, utf8, kind, m_voiceId, m_wordsPerMinute});
+        }
+        m_wake.notify_one();
+        return true;
+    }
+
+    bool purge() override
+    {
+        std::uint64_t firstKept;
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.clear();
+            firstKept = m_nextText;
+            m_firstKept = firstKept;
+        }
+        m_sink->purge(firstKept);
+        return true;
+    }
+
+    /** espeak-ng's synthesis callback: hands the samples on; 1 stops the synthesis of a purged text. */
+    static int onSamples(short* samples, int count, espeak_EVENT*)
+    {
+        EspeakEngine* self = activeEngine;
+        if (!self || !samples)
+            return 0;
+        if (self->m_speaking < self->m_firstKept)
+            return 1;
+        if (count > 0 && !self->m_sink->submit(std::span<const std::int16_t>(samples, std::size_t(count)),
+                                               self->m_speaking))
+            return 1;
+        return 0;
+    }
+
+private:
+    struct Request
+    {
+        std::uint64_t text;
+        std::string utf8;
+        speech::TextKind kind;
+        std::string voiceId;
+        int wordsPerMinute;
+    };
+
+    void synthesisLoop()
+    {
+        std::string appliedVoice;
+        for (;;) {
+            Request request;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_closing || !m_queue.empty(); });
+                if (m_closing)
+                    return;
+                request = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            if (request.text < m_firstKept)
+                continue;
+            if (!request.voiceId.empty() && request.voiceId != appliedVoice &&
+                espeak_ng_SetVoiceByName(request.voiceId.c_str()) == ENS_OK)
+                appliedVoice = request.voiceId;
+            espeak_ng_SetParameter(espeakRATE, request.wordsPerMinute, 0);
+            m_speaking = request.text;
+            unsigned flags = espeakCHARS_UTF8 | espeakENDPAUSE;
+            if (request.kind == speech::TextKind::Markup)
+                flags |= espeakSSML;
+            espeak_ng_Synthesize(request.utf8.c_str(), request.utf8.size() + 1, 0, POS_CHARACTER, 0, flags,
+                                 nullptr, nullptr);
+            m_sink->finishText(request.text);
+        }
+    }
+
+    const std::vector<speech::VoiceToken> m_voices; // read once: espeak-ng cannot list voices while it speaks
+    std::unique_ptr<speech::AudioSink> m_sink;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Request> m_queue;
+    bool m_closing = false;
+    std::uint64_t m_nextText = 0;
+    std::string m_voiceId;
+    int m_wordsPerMinute = kNormalWordsPerMinute;
+
+    std::atomic<std::uint64_t> m_firstKept{0};
+    std::atomic<std::uint64_t> m_speaking{0};
+    std::thread m_thread;
+};
+
+std::vector<speech::VoiceToken> installedVoices()
+{
+    std::vector<speech::VoiceToken> voices;
+    for (const espeak_VOICE** voice = espeak_ListVoices(nullptr); voice && *voice; ++voice) {
+        speech::VoiceToken token;
+        token.id = (*voice)->identifier ? (*voice)->identifier : "";
+        if ((*voice)->name && *(*voice)->name)
+            token.description = std::string((*voice)->name);
+        if (!token.id.empty())
+            voices.push_back(std::move(token));
+    }
+    const auto mandarin = std::find_if(voices.begin(), voices.end(), [](const speech::VoiceToken& v) {
+        return v.description == std::string(kMandarinPinyinVoice);
+    });
+    if (mandarin != voices.end())
+        std::rotate(voices.begin(), mandarin, mandarin + 1);
+    return voices;
+}
+
+/** Initialises espeak-ng once per process; later calls give the first outcome (another folder: false). */
+bool initializeEspeak(const std::string& dataFolder)
+{
+    static bool tried = false;
+    static bool initialized = false;
+    static std::string initializedFolder;
+    if (tried && (initialized || dataFolder == initializedFolder))
+        return initialized && dataFolder == initializedFolder;
+    tried = true;
+    initializedFolder = dataFolder;
+    espeak_ng_InitializePath(dataFolder.empty() ? nullptr : dataFolder.c_str());
+    espeak_ng_ERROR_CONTEXT context = nullptr;
+    initialized = espeak_ng_Initialize(&context) == ENS_OK &&
+                  espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, kSynthesisChunkMs, nullptr) == ENS_OK;
+    espeak_ng_ClearErrorContext(&context);
+    return initialized;
+}
+
+} // namespace
+
+std::unique_ptr<speech::SpeechEngine> createEspeakEngine(const AudioSinkFactory& makeSink,
+                                                         const std::string& dataFolder)
+{
+    bool claimed = false;
+    if (!espeakClaimed.compare_exchange_strong(claimed, true))
+        return nullptr;
+    std::unique_ptr<speech::AudioSink> sink;
+    if (initializeEspeak(dataFolder) && makeSink)
+        sink = makeSink(espeak_ng_GetSampleRate());
+    if (!sink) {
+        espeakClaimed = false;
+        return nullptr;
+    }
+    espeak_SetSynthCallback(&EspeakEngine::onSamples);
+    espeak_ng_SetVoiceByName("en");
+    espeak_ng_SetParameter(espeakRATE, kNormalWordsPerMinute, 0);
+    return std::make_unique<EspeakEngine>(installedVoices(), std::move(sink));
+}
+
+} // namespace platform
+
+namespace speech {
+
+std::unique_ptr<SpeechEngine> createSpeechEngine()
+{
+    return platform::createEspeakEngine([](int sampleRate) { return platform::createPulseSink(sampleRate); });
+}
+
+} // namespace speech

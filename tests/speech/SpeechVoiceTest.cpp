@@ -1,0 +1,220 @@
+#include "speech/SpeechVoice.h"
+
+#include <climits>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "FakeSpeechEngine.h"
+#include "app/GbkCodec.h"
+
+namespace speech {
+namespace {
+
+using testing::CallLog;
+using testing::FakeSpeechEngine;
+using testing::unreadableVoice;
+using testing::voice;
+
+struct Fixture
+{
+    explicit Fixture(std::vector<VoiceToken> voices = {})
+    {
+        auto owned = std::make_unique<FakeSpeechEngine>(log, std::move(voices));
+        engine = owned.get();
+        speechVoice = std::make_unique<SpeechVoice>(std::move(owned));
+        log->clear();
+    }
+
+    std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
+    FakeSpeechEngine* engine = nullptr;
+    std::unique_ptr<SpeechVoice> speechVoice;
+};
+
+std::string fileWith(const std::string& name, const std::string& content)
+{
+    const std::string path = ::testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+TEST(SpeechVoiceTest, SpeakFollowsTheModeTable)
+{
+    const std::string plainFile = fileWith("speech-plain.txt", app::utf8ToGbk("文件里的字"));
+    const std::string markupFile = fileWith("speech-markup.txt", "<speak>hi</speak>");
+    const struct
+    {
+        std::int32_t mode;
+        app::Text text;
+        std::int32_t result;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {0, "xing  hang  ", 1, {"speak xing  hang  "}},
+        {0, app::utf8ToGbk("行"), 1, {"speak 行"}},
+        {0, "", 1, {"speak "}},
+        {0, "<speak>x</speak>", 1, {"markup <speak>x</speak>"}},
+        {0, " <speak>x</speak>", 1, {"speak  <speak>x</speak>"}},
+        {1, plainFile, 1, {"speak 文件里的字"}},
+        {1, markupFile, 1, {"markup <speak>hi</speak>"}},
+        {1, ::testing::TempDir() + "speech-no-such-file.txt", 0, {}},
+        {1, "", 0, {}},
+        {2, "plain words", 1, {"markup plain words"}},
+        {3, "anything", 1, {}},
+        {4, "anything", 0, {}},
+        {-1, "anything", 0, {}},
+        {INT_MIN, "anything", 0, {}},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        EXPECT_EQ(f.speechVoice->speak(c.mode, c.text), c.result) << "mode " << c.mode << " text " << c.text;
+        EXPECT_EQ(*f.log, c.calls) << "mode " << c.mode << " text " << c.text;
+    }
+}
+
+TEST(SpeechVoiceTest, EngineRefusalsAreReportedAsZero)
+{
+    Fixture f({voice("a", "A")});
+    f.engine->accepts = false;
+    EXPECT_EQ(f.speechVoice->speak(kSpeakText, "x"), 0);
+    EXPECT_EQ(f.speechVoice->speak(kSpeakNothing, "x"), 1);
+    EXPECT_EQ(f.speechVoice->setRate(3), 0);
+    EXPECT_EQ(f.speechVoice->selectVoice("A"), 0);
+    EXPECT_EQ(f.speechVoice->stopSpeaking(), 0);
+}
+
+TEST(SpeechVoiceTest, RatesMapOntoWordsPerMinuteWithinBounds)
+{
+    const struct
+    {
+        std::int32_t rate;
+        std::int32_t result;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {0, 1, {"rate 175"}},  {1, 1, {"rate 202"}},  {2, 1, {"rate 230"}},  {5, 1, {"rate 312"}},
+        {10, 1, {"rate 449"}}, {-1, 1, {"rate 165"}}, {-3, 1, {"rate 146"}}, {-10, 1, {"rate 80"}},
+        {11, 0, {}},           {-11, 0, {}},          {INT_MAX, 0, {}},      {INT_MIN, 0, {}},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        EXPECT_EQ(f.speechVoice->setRate(c.rate), c.result) << "rate " << c.rate;
+        EXPECT_EQ(*f.log, c.calls) << "rate " << c.rate;
+    }
+    // Faster on every step up, and never into the engine's band above 449 where speech slows again.
+    for (std::int32_t rate = -10; rate < 10; ++rate)
+        EXPECT_LT(SpeechVoice::wordsPerMinute(rate), SpeechVoice::wordsPerMinute(rate + 1)) << rate;
+}
+
+TEST(SpeechVoiceTest, SelectVoiceTakesTheFirstExactDescription)
+{
+    const std::vector<VoiceToken> voices = {
+        unreadableVoice("unreadable"), voice("english", "English"), voice("dup1", "Twin"),
+        voice("dup2", "Twin"),         voice("empty", ""),          voice("han", "普通话"),
+    };
+    const struct
+    {
+        app::Text text;
+        std::int32_t result;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"English", 1, {"voice english"}},
+        {"Twin", 1, {"voice dup1"}},
+        {"", 1, {"voice empty"}},
+        {app::utf8ToGbk("普通话"), 1, {"voice han"}},
+        {"english", 0, {}},
+        {"English ", 0, {}},
+        {"Nobody", 0, {}},
+    };
+    for (const auto& c : cases) {
+        Fixture f(voices);
+        EXPECT_EQ(f.speechVoice->selectVoice(c.text), c.result) << "'" << c.text << "'";
+        EXPECT_EQ(*f.log, c.calls) << "'" << c.text << "'";
+    }
+}
+
+TEST(SpeechVoiceTest, UnreadableDescriptionIsListedEmptyAndNeverChosen)
+{
+    Fixture f({unreadableVoice("unreadable"), voice("english", "English")});
+    EXPECT_EQ(f.speechVoice->listVoices(), (app::TextArray{"", "English"}));
+    EXPECT_EQ(f.speechVoice->selectVoice(""), 0);
+    EXPECT_TRUE(f.log->empty());
+}
+
+TEST(SpeechVoiceTest, ListVoicesGivesDescriptionsInEngineOrderAsGbk)
+{
+    Fixture f({voice("b", "Zulu"), voice("a", "Chinese (Mandarin)"), voice("c", "中文")});
+    EXPECT_EQ(f.speechVoice->listVoices(),
+              (app::TextArray{"Zulu", "Chinese (Mandarin)", app::utf8ToGbk("中文")}));
+}
+
+TEST(SpeechVoiceTest, FailedEnumerationGivesNothing)
+{
+    Fixture f;
+    f.engine->installed = std::nullopt;
+    EXPECT_TRUE(f.speechVoice->listVoices().empty());
+    EXPECT_EQ(f.speechVoice->selectVoice(""), 0);
+
+    Fixture none;
+    EXPECT_TRUE(none.speechVoice->listVoices().empty());
+    EXPECT_EQ(none.speechVoice->selectVoice(""), 0);
+    EXPECT_TRUE(none.log->empty());
+}
+
+TEST(SpeechVoiceTest, CreationPrefersTheFirstChineseVoice)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<VoiceToken> voices;
+        std::string chosen; // empty: the engine keeps its own voice
+    } cases[] = {
+        {"capitals", {voice("en", "English"), voice("zh", "CHINESE")}, "zh"},
+        {"initial capital", {voice("zh", "Chinese (Mandarin, latin as Pinyin)")}, "zh"},
+        {"inside a word", {voice("zh", "xxchinesexx")}, "zh"},
+        {"the first of two",
+         {voice("yue", "Chinese (Cantonese)"), voice("cmn", "Chinese (Mandarin)")},
+         "yue"},
+        {"the two characters", {voice("en", "English"), voice("zh", "普通话中文女声")}, "zh"},
+        {"after a double-byte character", {voice("zh", "中CHINESE")}, "zh"},
+        {"unreadable skipped", {unreadableVoice("x"), voice("zh", "chinese")}, "zh"},
+        {"none", {voice("en", "English"), voice("fr", "French")}, ""},
+        {"split word", {voice("zh", "Chin ese")}, ""},
+        {"split characters", {voice("zh", "中 文")}, ""},
+        {"other characters", {voice("zh", "汉语")}, ""},
+        // 丆 is 0x81 0x43 in GBK: its second byte is "C" and must not be folded into "chinese".
+        {"second byte looks like C", {voice("zh", "丆hinese")}, ""},
+        {"second byte in capitals", {voice("zh", "丆HINESE")}, ""},
+    };
+    for (const auto& c : cases) {
+        auto log = std::make_shared<CallLog>();
+        auto owned = std::make_unique<FakeSpeechEngine>(log, c.voices);
+        FakeSpeechEngine* engine = owned.get();
+        SpeechVoice speechVoice(std::move(owned));
+        EXPECT_EQ(engine->current, c.chosen) << c.what;
+        EXPECT_EQ(log->size(), c.chosen.empty() ? 0u : 1u) << c.what;
+    }
+}
+
+TEST(SpeechVoiceTest, StopSpeakingPurgesEvenWhenIdle)
+{
+    Fixture f;
+    EXPECT_EQ(f.speechVoice->stopSpeaking(), 1);
+    EXPECT_EQ(*f.log, (CallLog{"purge"}));
+}
+
+TEST(SpeechVoiceTest, UnavailableObjectDoesNothing)
+{
+    SpeechVoice unavailable(nullptr);
+    EXPECT_EQ(unavailable.isAvailable(), 0);
+    EXPECT_TRUE(unavailable.listVoices().empty());
+    EXPECT_EQ(unavailable.selectVoice(""), 0);
+    EXPECT_EQ(unavailable.selectVoice("English"), 0);
+    EXPECT_EQ(unavailable.setRate(0), 0);
+    for (std::int32_t mode : {0, 1, 2, 3, 4})
+        EXPECT_EQ(unavailable.speak(mode, "x"), 0) << mode;
+    EXPECT_EQ(unavailable.stopSpeaking(), 0);
+
+    Fixture available;
+    EXPECT_EQ(available.speechVoice->isAvailable(), 1);
+}
+
+} // namespace
+} // namespace speech
