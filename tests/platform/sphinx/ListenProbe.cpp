@@ -2,6 +2,7 @@
 // wall-clock time it reached the handler: "<seconds since the epoch> <phrase>". With --speech-end FILE
 // it prints instead where speech ends in a 16 kHz recording (seconds from its start).
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -21,7 +22,7 @@ double wallClock()
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// The end of the last 10 ms frame whose energy stands clearly above the recording's quietest frames.
+// The end of the last 10 ms frame whose energy stands clearly above the recording's background noise.
 double speechEnd(const std::string& path)
 {
     const auto samples = sphinx::readSamples(path);
@@ -35,12 +36,17 @@ double speechEnd(const std::string& path)
     }
     if (levels.empty())
         return 0;
-    double floor = levels[0], peak = levels[0];
-    for (const double level : levels) {
-        floor = std::min(floor, level);
-        peak = std::max(peak, level);
-    }
-    const double threshold = floor + 0.35 * (peak - floor);
+    // the room's noise: a low percentile of the frames that are not digital silence (padding)
+    std::vector<double> heard;
+    for (const double level : levels)
+        if (level > 1)
+            heard.push_back(level);
+    if (heard.empty())
+        return 0;
+    std::sort(heard.begin(), heard.end());
+    const double floor = heard[heard.size() / 10];
+    const double peak = heard.back();
+    const double threshold = floor + 0.4 * (peak - floor);
     std::size_t last = 0;
     for (std::size_t i = 0; i < levels.size(); ++i)
         if (levels[i] > threshold)

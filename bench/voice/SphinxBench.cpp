@@ -1,0 +1,228 @@
+// Decodes pocketsphinx's test recordings three ways and prints real-time factors and word error
+// rates: pocketsphinx's own streaming decoder (as its continuous listener runs it), our recognizer's
+// decoder with dictation alone, and ours with a word list of 20 phrases loaded.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <pocketsphinx.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/sphinx/AudioSource.h"
+#include "platform/sphinx/EngineCatalogue.h"
+#include "platform/sphinx/PhraseDecoder.h"
+
+namespace {
+
+const std::filesystem::path kData = "/usr/share/pocketsphinx/test/data";
+
+struct Recording
+{
+    std::string set;
+    std::vector<std::int16_t> samples;
+    std::vector<std::string> reference;
+};
+
+std::vector<std::string> words(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    std::string word;
+    while (in >> word)
+        if (word != "<s>" && word != "</s>" && word.front() != '(')
+            result.push_back(word);
+    return result;
+}
+
+std::size_t editDistance(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
+// "<s> ten of clubs </s> (001)" lines, keyed by the id in parentheses.
+std::string transcriptFor(const std::filesystem::path& file, const std::string& id)
+{
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find("(" + id + ")") != std::string::npos)
+            return line;
+    return {};
+}
+
+std::vector<Recording> recordings()
+{
+    std::vector<Recording> list;
+    list.push_back({"goforward", sphinx::readSamples((kData / "goforward.raw").string()),
+                    words("go forward ten meters")});
+    for (const char* id : {"001", "002", "003", "004", "005"})
+        list.push_back({"cards", sphinx::readSamples((kData / "cards" / (std::string(id) + ".wav")).string()),
+                        words(transcriptFor(kData / "cards" / "cards.transcription", id))});
+    std::ifstream ids(kData / "librivox" / "fileids");
+    std::string id;
+    while (ids >> id)
+        list.push_back({"librivox", sphinx::readSamples((kData / "librivox" / (id + ".wav")).string()),
+                        words(transcriptFor(kData / "librivox" / "transcription", id))});
+    return list;
+}
+
+// pocketsphinx's own decoder, streamed as its continuous listener does: 2048-sample reads,
+// utterances cut where it stops hearing speech.
+class PlainDecoder
+{
+public:
+    explicit PlainDecoder(const sphinx::Engine& engine)
+    {
+        cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", engine.acousticModel.c_str(),
+                                       "-dict", engine.dictionary.c_str(), "-lm",
+                                       engine.languageModel.c_str(), "-logfn", "/dev/null", nullptr);
+        m_decoder = ps_init(config);
+        cmd_ln_free_r(config);
+    }
+    ~PlainDecoder() { ps_free(m_decoder); }
+    bool ok() const { return m_decoder != nullptr; }
+
+    std::vector<std::string> decode(const std::vector<std::int16_t>& samples)
+    {
+        std::vector<std::string> hypotheses;
+        ps_start_utt(m_decoder);
+        bool wasInSpeech = false;
+        auto take = [&] {
+            ps_end_utt(m_decoder);
+            if (const char* hyp = ps_get_hyp(m_decoder, nullptr); hyp && *hyp)
+                hypotheses.push_back(hyp);
+        };
+        for (std::size_t at = 0; at < samples.size(); at += 2048) {
+            const std::size_t n = std::min<std::size_t>(2048, samples.size() - at);
+            ps_process_raw(m_decoder, samples.data() + at, n, FALSE, FALSE);
+            const bool inSpeech = ps_get_in_speech(m_decoder);
+            if (wasInSpeech && !inSpeech) {
+                take();
+                ps_start_utt(m_decoder);
+            }
+            wasInSpeech = inSpeech;
+        }
+        take();
+        return hypotheses;
+    }
+
+private:
+    ps_decoder_t* m_decoder = nullptr;
+};
+
+struct Result
+{
+    double seconds = 0;
+    std::map<std::string, std::pair<std::size_t, std::size_t>> errors; // set -> (errors, reference words)
+};
+
+bool verbose = false;
+
+Result run(const std::vector<Recording>& list,
+           const std::function<std::vector<std::string>(const Recording&)>& decode)
+{
+    Result result;
+    for (const auto& recording : list) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto phrases = decode(recording);
+        result.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::string text;
+        for (const auto& phrase : phrases)
+            text += phrase + " ";
+        if (verbose)
+            std::printf("  %-9s %s\n", recording.set.c_str(), text.c_str());
+        auto& [errors, total] = result.errors[recording.set];
+        errors += editDistance(recording.reference, words(text));
+        total += recording.reference.size();
+    }
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool verboseWanted = argc > 1 && std::string(argv[1]) == "-v"; // prints every hypothesis
+    const auto engine = sphinx::chooseEngine(sphinx::installedEngines(), sphinx::wantedDescription(1));
+    if (!engine) {
+        std::fprintf(stderr, "pocketsphinx-en-us is not installed\n");
+        return 1;
+    }
+    const auto list = recordings();
+    double audioSeconds = 0;
+    for (const auto& recording : list) {
+        if (recording.samples.empty() || recording.reference.empty()) {
+            std::fprintf(stderr, "pocketsphinx-testdata is incomplete (%s)\n", recording.set.c_str());
+            return 1;
+        }
+        audioSeconds += recording.samples.size() / 16000.0;
+    }
+
+    PlainDecoder plain(*engine);
+    auto ours = sphinx::PhraseDecoder::create(*engine);
+    auto oursWithList = sphinx::PhraseDecoder::create(*engine);
+    const app::TextArray phrases = {"open file",      "close window",  "next page",  "previous page",
+                                    "stop listening", "start reading", "read aloud", "call mother",
+                                    "turn left",      "turn right",    "check mail", "send message",
+                                    "save it",        "undo that",     "select all", "copy that",
+                                    "paste here",     "scroll down",   "scroll up",  "go home"};
+    if (!plain.ok() || !ours || !oursWithList || !oursWithList->setWordList(phrases)) {
+        std::fprintf(stderr, "the decoders could not be set up\n");
+        return 1;
+    }
+    auto ourDecode = [](sphinx::PhraseDecoder& decoder) {
+        return [&decoder](const Recording& r) {
+            std::vector<std::string> texts;
+            for (const auto& phrase : decoder.decodeRecording(r.samples))
+                texts.push_back(phrase);
+            return texts;
+        };
+    };
+
+    // Live normalisation carries over from one utterance to the next: a first round warms every
+    // decoder up alike and is not counted; then the fastest of two rounds, with the last one's errors.
+    Result best[3];
+    for (int round = 0; round < 3; ++round) {
+        verbose = verboseWanted && round == 2;
+        Result results[3] = {run(list, [&](const Recording& r) { return plain.decode(r.samples); }),
+                             run(list, ourDecode(*ours)), run(list, ourDecode(*oursWithList))};
+        for (int i = 0; round > 0 && i < 3; ++i) {
+            const double fastest =
+                round == 1 ? results[i].seconds : std::min(best[i].seconds, results[i].seconds);
+            best[i] = results[i];
+            best[i].seconds = fastest;
+        }
+    }
+
+    const char* names[3] = {"pocketsphinx", "ours, dictation", "ours, word list of 20"};
+    std::printf("%.1f s of audio in %zu recordings\n\n", audioSeconds, list.size());
+    std::printf("%-24s %8s %8s %10s %10s %10s\n", "decoder", "RTF", "ratio", "WER gofwd", "WER cards",
+                "WER librivox");
+    for (int i = 0; i < 3; ++i) {
+        auto wer = [&](const std::string& set) {
+            const auto [errors, total] = best[i].errors.at(set);
+            return 100.0 * errors / total;
+        };
+        std::printf("%-24s %8.3f %8.2f %9.1f%% %9.1f%% %11.1f%%\n", names[i], best[i].seconds / audioSeconds,
+                    best[i].seconds / best[0].seconds, wer("goforward"), wer("cards"), wer("librivox"));
+    }
+    return 0;
+}

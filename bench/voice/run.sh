@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The recognizer's figures: real-time factor and word error rate against pocketsphinx's own decoder
+# on its test recordings, and the time from the end of speech to the recognized handler through a
+# virtual microphone of a private PulseAudio. Usage: bench/voice/run.sh [build-dir]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-${BUILD_DIR:-$root/build}}
+cmake -S "$root" -B "$build" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target sphinx_bench sphinx_listen >/dev/null
+
+echo "== Decoding pocketsphinx's test recordings (real-time factor: lower is faster)"
+"$build/bench/voice/sphinx_bench"
+
+# shellcheck source=../../tests/support/pulse.sh
+source "$root/tests/support/pulse.sh"
+work=$(mktemp -d /tmp/sphinx-bench.XXXXXX)
+probe_pid=
+cleanup() {
+  local status=$?
+  set +e
+  if [ -n "$probe_pid" ]; then
+    kill "$probe_pid" 2>/dev/null
+    wait "$probe_pid" 2>/dev/null
+  fi
+  stop_pulse
+  rm -rf "$work"
+  exit $status
+}
+trap cleanup EXIT
+
+wait_for() { # deadline-seconds description command...
+  local deadline=$((SECONDS + $1)) what=$2
+  shift 2
+  until "$@"; do
+    if [ $SECONDS -ge $deadline ]; then
+      echo "FAIL: $what" >&2
+      return 1
+    fi
+    sleep 0.02
+  done
+}
+
+start_pulse
+listen="$build/tests/platform/sphinx/sphinx_listen"
+: >"$work/out"
+"$listen" 600 "open file" "close window" "next page" >"$work/out" 2>"$work/err" &
+probe_pid=$!
+wait_for 20 "the recognizer did not start" grep -q '^started 1' "$work/out"
+wait_for 20 "the recognizer never reached the microphone" bash -c '[ -n "$(pactl list short source-outputs)" ]'
+sleep 1 # a freshly connected recording stream delivers silence for its first moments
+
+# Each recording: 0.3 s of quiet, the speech, 1.5 s of quiet.
+sox -t raw -r 16000 -e signed-integer -b 16 -c 1 /usr/share/pocketsphinx/test/data/goforward.raw \
+  "$work/0.wav" pad 0.3 1.5
+texts=("go forward ten meters (goforward.raw)" "open file" "the weather is nice today" "close window"
+  "my brother lives in a small town" "next page")
+i=1
+for text in "${texts[@]:1}"; do
+  espeak-ng -v en-us -w "$work/tts.wav" "$text"
+  sox "$work/tts.wav" -r 16000 -c 1 -b 16 "$work/$i.wav" pad 0.3 1.5
+  i=$((i + 1))
+done
+
+echo
+echo "== End of speech to the recognized handler, through the virtual microphone"
+printf '%-34s %-34s %9s\n' "played" "recognized" "latency"
+latencies=()
+for n in 0 1 2 3 4 5; do
+  file="$work/$n.wav"
+  lines_before=$(wc -l <"$work/out")
+  speech_end=$("$listen" --speech-end "$file")
+  duration=$(soxi -D "$file")
+  paplay --device=micsink "$file"
+  played_end=$(date +%s.%N)
+  wait_for 10 "nothing recognised for $file" bash -c "[ \$(wc -l <'$work/out') -gt $lines_before ]"
+  line=$(sed -n "$((lines_before + 1))p" "$work/out")
+  heard_at=${line%% *}
+  phrase=${line#* }
+  latency=$(echo "$heard_at - ($played_end - ($duration - $speech_end))" | bc -l)
+  latencies+=("$latency")
+  printf '%-34s %-34s %8.3fs\n' "${texts[$n]}" "$phrase" "$latency"
+  # let a late second phrase of the same recording show up before the next one starts
+  sleep 0.5
+done
+printf '%s\n' "${latencies[@]}" | sort -n | awk '{a[NR]=$1} END {printf "latency: min %.3f s, median %.3f s, max %.3f s (target: at most 0.5 s)\n", a[1], a[int((NR+1)/2)], a[NR]}'
