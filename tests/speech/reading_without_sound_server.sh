@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The real program under a private Xvfb with no sound server: reading and stopping never block the
+# window, and every change of the output box empties the clipboard, also when another program holds it.
+set -euo pipefail
+bin_dir=$1
+# shellcheck source=../support/xvfb.sh
+source "$MARQETH_SOURCE_DIR/tests/support/xvfb.sh"
+
+work=$(mktemp -d /tmp/marqeth-reading.XXXXXX)
+app_pid=""
+cleanup() {
+  if [ -n "$app_pid" ]; then
+    kill "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+  fi
+  stop_xvfb # xclip, if it still holds the clipboard, ends with the display
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# wait_until SECONDS COMMAND...: runs the command until it succeeds, or fails after the deadline.
+wait_until() {
+  local deadline=$((SECONDS + $1)); shift
+  while [ $SECONDS -lt $deadline ]; do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
+clipboard_is() { [ "$(clipboard)" = "$1" ]; }
+hold_clipboard() {
+  printf '%s' "$1" | xclip -selection clipboard -i -display "$DISPLAY"
+  wait_until 5 clipboard_is "$1" || fail "xclip could not take the clipboard"
+}
+
+start_xvfb
+cp "$bin_dir/marqeth" "$work/"
+mkdir -p "$work/pulse"
+export PULSE_SERVER="unix:$work/pulse/no-server-here" PULSE_RUNTIME_PATH="$work/pulse"
+"$work/marqeth" >"$work/log" 2>&1 &
+app_pid=$!
+wait_for_window Marqeth 30 || fail "the main window did not appear: $(cat "$work/log")"
+win=$(xdotool search --onlyvisible --name '^Marqeth$' | head -1)
+eval "$(xdotool getwindowgeometry --shell "$win")"
+xdotool windowfocus --sync "$win"
+click_at() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; }
+
+# Another program copies after our window's last event; typing into the output box must empty it.
+hold_clipboard "held by another program"
+click_at 552 160
+xdotool type --delay 30 "xing"
+wait_until 10 clipboard_is "" || fail "the clipboard still holds '$(clipboard)' after the output box changed"
+
+# Reading and stopping without a sound server: the window keeps handling events.
+for _ in 1 2 3; do
+  click_at 80 320   # 读文本
+  click_at 176 320  # 停止朗读
+done
+hold_clipboard "copied again"
+click_at 552 160
+xdotool type --delay 30 "a"
+wait_until 10 clipboard_is "" || fail "the window stopped handling changes of the output box"
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/log")"
+echo "1 passed, 0 failed"
