@@ -770,12 +770,20 @@ void RecognitionWindowTest::modalOpeningLocksTheOtherWindowsUntilDestroyed()
     QWidget* mainStandIn = manager.openModeless("MainStandIn", [] { return new QWidget; });
     QVERIFY(mainStandIn);
 
+    // The main window's clock goes on while the recognition window is open.
+    int clockTicks = 0;
+    QTimer clock;
+    connect(&clock, &QTimer::timeout, this, [&] { ++clockTicks; });
+    clock.start(20);
+
     bool checkedInside = false;
     QPointer<QWidget> opened;
     QTimer::singleShot(0, this, [&] {
         opened = manager.window("RecognitionWindow");
         QVERIFY(opened);
         QVERIFY(manager.isBlocked(mainStandIn));
+        const int ticksAtOpening = clockTicks;
+        QTRY_VERIFY(clockTicks > ticksAtOpening + 2);
         auto* label = opened->findChild<voice::HotkeyFeedbackLabel*>(QStringLiteral("标签1"));
         emit label->feedback(33001, 0);
         QVERIFY(!opened->isVisible());
