@@ -87,6 +87,14 @@ wait_until 60 transcript_holds " go forward ten meters" ||
 [ "$(transcripts | wc -l)" -eq 1 ] || fail "more than one transcript file for one opening: $(transcripts)"
 import -window root "$artifacts/recognition.png" 2>/dev/null || true
 
+# F3, pressed anywhere, hides the window and shows it again.
+if [ "${MARQETH_HAVE_HOTKEYS:-0}" = 1 ]; then
+  xdotool key F3
+  wait_until 10 window_gone 'Marqeth语音识别' || fail "F3 did not hide the recognition window"
+  xdotool key F3
+  wait_for_window 'Marqeth语音识别' 10 || fail "the second F3 did not show the recognition window again"
+fi
+
 # Esc destroys the window; the main window then takes clicks again, which opens the window anew.
 xdotool windowfocus --sync "$reco"
 xdotool key Escape
