@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <pocketsphinx.h>
+#include <sphinxbase/fsg_model.h>
+#include <sphinxbase/jsgf.h>
 
 namespace sphinx {
 
@@ -64,9 +66,19 @@ bool Decoder::addWord(const std::string& word, const std::string& phones)
 
 bool Decoder::setGrammar(const std::string& jsgf)
 {
-    if (ps_set_jsgf_string(m_decoder, kGrammarName, jsgf.c_str()) != 0)
+    // ps_set_jsgf_string keeps the parsed grammar (about 8 kB a call): parse and free it here
+    jsgf_t* grammar = jsgf_parse_string(jsgf.c_str(), nullptr);
+    if (!grammar)
         return false;
-    return ps_set_search(m_decoder, kGrammarName) == 0;
+    jsgf_rule_t* rule = jsgf_get_public_rule(grammar);
+    fsg_model_t* fsg = rule ? jsgf_build_fsg(grammar, rule, ps_get_logmath(m_decoder),
+                                             cmd_ln_float32_r(ps_get_config(m_decoder), "-lw"))
+                            : nullptr;
+    const bool set = fsg && ps_set_fsg(m_decoder, kGrammarName, fsg) == 0;
+    if (fsg)
+        fsg_model_free(fsg);
+    jsgf_grammar_free(grammar);
+    return set && ps_set_search(m_decoder, kGrammarName) == 0;
 }
 
 bool Decoder::beginUtterance()
