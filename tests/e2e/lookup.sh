@@ -21,7 +21,7 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; import -window root "$artifacts/lookup-failure.png" 2>/dev/null || true; exit 1; }
 
 start_xvfb
-(cd / && "$run_dir/marqeth" >"$run_dir/out.log" 2>&1) &
+(cd / && exec "$run_dir/marqeth" >"$run_dir/out.log" 2>&1) &
 app_pid=$!
 wait_for_window Marqeth 30 || fail "the main window was not mapped within 30 s"
 win=$(xdotool search --onlyvisible --name '^Marqeth$' | head -n1)
@@ -49,5 +49,6 @@ while [ $SECONDS -lt $deadline ]; do
 done
 import -window root "$artifacts/lookup.png"
 [ "$got" = "xing  hang  heng  " ] || fail "output box holds '$got', expected 'xing  hang  heng  '"
-[ -d "$run_dir" ] && [ "$(cd "$run_dir" && pwd)" = "$run_dir" ]
+# The folder the executable was copied into is its run directory, whatever the working directory.
+[ -f "$run_dir/SkinH_EL.dll" ] || fail "the skin engine was not deployed into the run directory"
 echo "look-up end to end: ok (screenshot $artifacts/lookup.png)"
