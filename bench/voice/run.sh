@@ -63,7 +63,7 @@ done
 
 echo
 echo "== End of speech to the recognized handler, through the virtual microphone"
-printf '%-34s %-34s %9s\n' "played" "recognized" "latency"
+printf '%-38s %-34s %9s\n' "played" "recognized" "latency"
 latencies=()
 for n in 0 1 2 3 4 5; do
   file="$work/$n.wav"
@@ -76,9 +76,10 @@ for n in 0 1 2 3 4 5; do
   line=$(sed -n "$((lines_before + 1))p" "$work/out")
   heard_at=${line%% *}
   phrase=${line#* }
-  latency=$(echo "$heard_at - ($played_end - ($duration - $speech_end))" | bc -l)
+  latency=$(awk -v h="$heard_at" -v p="$played_end" -v d="$duration" -v e="$speech_end" \
+    'BEGIN { printf "%.3f", h - (p - (d - e)) }')
   latencies+=("$latency")
-  printf '%-34s %-34s %8.3fs\n' "${texts[$n]}" "$phrase" "$latency"
+  printf '%-38s %-34s %8.3fs\n' "${texts[$n]}" "$phrase" "$latency"
   # let a late second phrase of the same recording show up before the next one starts
   sleep 0.5
 done
