@@ -45,7 +45,7 @@ wait_for_window Marqeth 30 || fail "the main window did not appear: $(cat "$work
 win=$(xdotool search --onlyvisible --name '^Marqeth$' | head -1)
 eval "$(xdotool getwindowgeometry --shell "$win")"
 xdotool windowfocus --sync "$win"
-click_at() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; }
+click_at() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; } # --sync would wait for ever when the pointer is already there
 
 # Another program copies after our window's last event; typing into the output box must empty it.
 hold_clipboard "held by another program"
@@ -63,4 +63,23 @@ click_at 552 160
 xdotool type --delay 30 "a"
 wait_until 10 clipboard_is "" || fail "the window stopped handling changes of the output box"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/log")"
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
+
+# Without espeak-ng's data the program starts silently: its window, and no message box beside it.
+mkdir -p "$work/no-data/espeak-ng-data"
+ESPEAK_DATA_PATH="$work/no-data" "$work/marqeth" >"$work/log" 2>&1 &
+app_pid=$!
+wait_for_window Marqeth 30 || fail "without speech data the main window did not appear: $(cat "$work/log")"
+win=$(xdotool search --onlyvisible --name '^Marqeth$' | head -1)
+eval "$(xdotool getwindowgeometry --shell "$win")"
+xdotool windowfocus --sync "$win"
+hold_clipboard "held once more"
+click_at 552 160
+xdotool type --delay 30 "b"
+click_at 80 320
+wait_until 10 clipboard_is "" || fail "without speech data the output box's changes were not handled"
+others=$(xdotool search --onlyvisible --pid "$app_pid" --name '.' | grep -vx "$win" || true)
+[ -z "$others" ] || fail "a window other than the main window appeared: $(xdotool getwindowname $others)"
 echo "1 passed, 0 failed"
