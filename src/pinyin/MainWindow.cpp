@@ -120,7 +120,7 @@ void MainWindow::buildControls()
 
     auto* voiceList = new QComboBox(this);
     voiceList->setObjectName(QStringLiteral("组合框1"));
-    voiceList->setGeometry(32, 264, 248, 24);
+    voiceList->setGeometry(32, 264, 248, 20);
     voiceList->setEditable(true);
     voiceList->setInsertPolicy(QComboBox::NoInsert);
     auto* applyVoice = makeButton(this, "按钮3", QStringLiteral("语音库"), {288, 264, 64, 24});
@@ -140,7 +140,7 @@ void MainWindow::buildControls()
     rate->setValue(2);
     rate->setTickPosition(QSlider::TicksBelow);
     rate->setTickInterval(1);
-    rate->setPageStep(2);
+    rate->setPageStep(5);
 
     m_counter = makeLabel(this, "透明标签2", QString(), {392, 336, 352, 40}, Qt::AlignCenter,
                           fixedLook("rgb(255, 0, 0)", "transparent", 56, true, sans));
