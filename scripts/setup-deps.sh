@@ -9,6 +9,7 @@ packages=(
   # speech and recognition
   libespeak-ng-dev espeak-ng-data espeak-ng libpulse-dev pulseaudio pulseaudio-utils
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us pocketsphinx-testdata sox
+  sphinxtrain sphinxbase-utils pocketsphinx
   # fonts and input methods for Chinese text
   fonts-noto-cjk
   # headless display and the tools the end-to-end tests drive it with

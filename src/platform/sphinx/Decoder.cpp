@@ -5,6 +5,8 @@
 #include <sphinxbase/fsg_model.h>
 #include <sphinxbase/jsgf.h>
 
+#include "platform/sphinx/training/Adaptation.h"
+
 namespace sphinx {
 
 namespace {
@@ -28,7 +30,15 @@ std::unique_ptr<Decoder> Decoder::create(const Engine& engine, Search search)
         // ends an utterance 0.2 s after speech stops, so phrases arrive promptly
         cmd_ln_set_int_r(config, "-vad_postspeech", 20);
     }
-    ps_decoder_t* decoder = ps_init(config);
+    // the user's speaker transform, when trained; a transform that does not load is skipped
+    ps_decoder_t* decoder = nullptr;
+    if (const auto transform = training::storedTransform(engine)) {
+        cmd_ln_set_str_r(config, "-mllr", transform->string().c_str());
+        decoder = ps_init(config);
+        cmd_ln_set_str_r(config, "-mllr", nullptr);
+    }
+    if (!decoder)
+        decoder = ps_init(config);
     cmd_ln_free_r(config);
     if (!decoder)
         return nullptr;
