@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench format clean
+.PHONY: all deps configure build run test fuzz sanitize bench format clean
 
 all: build
 
@@ -22,6 +22,15 @@ run: build
 
 test: build
 	@bash scripts/test.sh $(BUILD_DIR)
+
+# Each fuzz target for FUZZ_SECONDS (clang build in build-fuzz); make test runs a short smoke of them.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@bash scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan.
+sanitize: deps
+	@bash scripts/sanitize.sh
 
 bench: deps
 	@bash bench/run.sh

@@ -14,6 +14,8 @@ packages=(
   fonts-noto-cjk
   # headless display and the tools the end-to-end tests drive it with
   xvfb xauth x11-utils xdotool xclip imagemagick
+  # fuzzing (libFuzzer ships with clang) and the fault tests
+  clang libclang-rt-14-dev strace util-linux
 )
 
 missing=()
