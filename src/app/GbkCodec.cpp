@@ -15,7 +15,8 @@ QString gbkToQString(const Text& gbk)
     // The decoder swallows a lead byte left at the very end; show it as a replacement character.
     bool danglingLead = false;
     for (size_t i = 0; i < gbk.size();) {
-        const bool lead = static_cast<unsigned char>(gbk[i]) >= 0x81;
+        const bool lead =
+            static_cast<unsigned char>(gbk[i]) >= 0x81 && static_cast<unsigned char>(gbk[i]) <= 0xFE;
         danglingLead = lead && i + 1 == gbk.size();
         i += lead ? 2 : 1;
     }
