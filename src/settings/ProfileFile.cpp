@@ -289,8 +289,8 @@ bool writeProfileText(const fs::path& file, const app::Text& section, const app:
         return false;
     // Names that would read back as another section, a comment or another key.
     const std::string_view keyName = trim(key);
-    if (findCharacter(section, ']', Encoding::Gbk) != npos ||
-        findCharacter(key, '=', Encoding::Gbk) != npos || keyName.front() == '[' || keyName.front() == ';')
+    if (findCharacter(section, ']', Encoding::Gbk) != npos || key.find('=') != npos ||
+        keyName.front() == '[' || keyName.front() == ';')
         return false;
 
     const std::optional<std::string> content = readExisting(file);
