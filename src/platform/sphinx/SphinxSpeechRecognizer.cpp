@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "platform/sphinx/PulseAudioSource.h"
+#include "platform/sphinx/training/TrainingDialog.h"
 
 namespace sphinx {
 
@@ -100,14 +101,27 @@ bool SphinxSpeechRecognizer::stop()
 
 bool SphinxSpeechRecognizer::train()
 {
-    if (!m_notifier || !m_session || !m_engine)
+    if (!m_notifier || !m_session || !m_engine || m_training)
         return false;
-    return runTraining(*m_engine);
+    // the prompts the user reads must not reach the transcript: nothing is heard while the dialog is open
+    QPointer<QObject> alive = m_notifier;
+    m_training = true;
+    updateHearing();
+    const bool shown = runTraining(Engine(*m_engine));
+    if (!alive)
+        return shown; // the host window, and this recognizer with it, went away meanwhile
+    m_training = false;
+    updateHearing();
+    // phrases heard before the dialog opened arrive now
+    QMetaObject::invokeMethod(
+        m_notifier.data(), [this] { deliverPending(); }, Qt::QueuedConnection);
+    return shown;
 }
 
-bool SphinxSpeechRecognizer::runTraining(const Engine&)
+bool SphinxSpeechRecognizer::runTraining(const Engine& engine)
 {
-    return false;
+    training::runTrainingDialog(qobject_cast<QWidget*>(m_notifier->parent()), engine);
+    return true;
 }
 
 bool SphinxSpeechRecognizer::isStarted() const
@@ -123,7 +137,7 @@ std::optional<Engine> SphinxSpeechRecognizer::currentEngine() const
 void SphinxSpeechRecognizer::deliverPending()
 {
     // the session is looked up again after every handler: one that stops ends the delivery
-    while (m_session) {
+    while (m_session && !m_training) {
         auto phrase = m_session->takePhrase();
         if (!phrase)
             break;
@@ -138,7 +152,7 @@ void SphinxSpeechRecognizer::updateHearing()
     bool focused = false;
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         focused = QGuiApplication::applicationState() == Qt::ApplicationActive;
-    m_session->setHearing(m_scope == 0 || focused);
+    m_session->setHearing(!m_training && (m_scope == 0 || focused));
 }
 
 } // namespace sphinx

@@ -55,7 +55,7 @@ public:
     void deliverPending();
 
 protected:
-    /** Runs the user training of the engine in use; false when the engine offers none. */
+    /** Runs the user training of the engine in use (the modal training dialog); true once it closed. */
     virtual bool runTraining(const Engine& engine);
 
 private:
@@ -70,6 +70,7 @@ private:
     std::optional<Engine> m_engine;
     bool m_hasWordList = false;
     std::unique_ptr<ListeningSession> m_session;
+    bool m_training = false; ///< the training dialog is open: nothing is heard or delivered
 };
 
 } // namespace sphinx

@@ -3,10 +3,12 @@
 #include <memory>
 #include <thread>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -146,7 +148,12 @@ private slots:
         QVERIFY(r.isStarted());
         QVERIFY(r.hasWordList());
         QCOMPARE(r.currentEngine()->description, app::Text("English Recognizer"));
-        QVERIFY(!r.train()); // no training for these engines yet
+        // train() shows the modal training dialog and returns true once it is closed
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
+        QVERIFY(r.train());
 
         QVERIFY(!r.setWordList({"open file", "zzqxv"}));
         QVERIFY2(!r.hasWordList(), "a failed word list is dropped");

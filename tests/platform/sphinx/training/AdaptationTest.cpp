@@ -35,7 +35,7 @@ const char* const kHeldOut[] = {
 const char* voice()
 {
     const char* chosen = std::getenv("MARQETH_TRAINING_VOICE");
-    return chosen ? chosen : "en-sc";
+    return chosen ? chosen : "en-us";
 }
 
 /** Speech of a sentence at 16 kHz mono; empty when espeak-ng or sox failed. */
