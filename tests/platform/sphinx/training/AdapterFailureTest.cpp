@@ -151,3 +151,26 @@ TEST_F(AdapterFailure, UnpronounceableWordIsNamed)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AdapterStorage, UnwritableRunDirectoryIsReportedAsAWriteFailure)
+{
+    // "models" taken by a plain file: nothing can be created beneath it, as on a full disk
+    QTemporaryDir run;
+    ASSERT_TRUE(run.isValid());
+    ASSERT_TRUE(app::writeFile(fs::path(run.path().toStdString()) / "models", "not a folder"));
+    app::setRunDirectoryForTesting(run.path().toStdString());
+    const auto engine = debianEnglishEngine("/usr/share/pocketsphinx/model/en-us");
+    ASSERT_TRUE(engine);
+    std::vector<std::int16_t> samples(16000);
+    for (std::size_t t = 0; t < samples.size(); ++t)
+        samples[t] = static_cast<std::int16_t>(t % 40 < 20 ? 5000 : -5000);
+    std::atomic<bool> cancel{false};
+    const auto result = Adapter().run(*engine, {{"the birch canoe", samples}}, {}, cancel);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("无法写入"))) << result.message.toStdString();
+    EXPECT_FALSE(storedTransform(*engine));
+}
+
+} // namespace
