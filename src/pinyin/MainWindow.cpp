@@ -145,7 +145,12 @@ void MainWindow::buildControls()
     m_counter = makeLabel(this, "透明标签2", QString(), {392, 336, 352, 40}, Qt::AlignCenter,
                           fixedLook("rgb(255, 0, 0)", "transparent", 56, true, sans));
     m_clock = makeLabel(this, "标签4", QString(), {600, 376, 216, 32}, left,
-                        fixedLook("rgb(255, 0, 0)", "palette(window)", 16, false, sans));
+                        QStringLiteral("color: rgb(255, 0, 0); background-color: palette(window);"));
+    // Our CJK face has wider digits than the form was drawn with: a pixel and a half less between letters
+    // keeps "2026年12月15日17时18分20秒" inside its 216 pixels.
+    QFont clockFont = app::chineseFont(16);
+    clockFont.setLetterSpacing(QFont::AbsoluteSpacing, -1.5);
+    m_clock->setFont(clockFont);
     auto* openRecognition = makeButton(this, "按钮6", QStringLiteral("进入语音识别"), {24, 384, 272, 24});
     m_counterPrefix = makeLabel(this, "透明标签3", QString(), {8, 400, 184, 48}, Qt::AlignCenter,
                                 fixedLook("rgb(255, 0, 0)", "transparent", 27, false, sans));

@@ -97,7 +97,9 @@ void SettingsWindow::buildControls()
     makeLabel(this, "标签3", QStringLiteral("识别区域为："), {8, 48, 80, 24});
     m_scope = makeDropDownList(this, "组合框2", {88, 51, 80, 20},
                                {QStringLiteral("系统"), QStringLiteral("程序本身")});
-    m_scopeNote = makeLabel(this, "标签2", kSystemScopeNote, {174, 44, 152, 40}, true);
+    // 12 px higher than the form's 40: both explanations need three lines at the GUI font's line
+    // height, and the third would otherwise be cut in half. Nothing sits in the gap below it.
+    m_scopeNote = makeLabel(this, "标签2", kSystemScopeNote, {174, 44, 152, 52}, true);
 
     makeLabel(this, "标签5", QStringLiteral("是否在运行本程序时自动开启语音识别"), {8, 99, 216, 16});
     m_startOnOpen = makeDropDownList(this, "组合框3", {224, 98, 56, 20},
