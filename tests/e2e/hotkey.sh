@@ -29,15 +29,6 @@ fail() {
   cat "$run_dir/out.log" >&2 || true
   exit 1
 }
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  while [ $SECONDS -lt $deadline ]; do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 hidden() { ! visible "$1"; }
 other_saw() { grep -qx "$1" "$run_dir/other.log"; }

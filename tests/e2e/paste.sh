@@ -40,15 +40,6 @@ fail() {
   cat "$run_dir/out.log" >&2 || true
   exit 1
 }
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  while [ $SECONDS -lt $deadline ]; do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 listening() { pactl list short source-outputs 2>/dev/null | grep -q .; }
 transcript_holds() { grep -qF -- "$1" "$run_dir"/*.txt 2>/dev/null; }
 target_holds() { tail -n1 "$run_dir/target.log" 2>/dev/null | grep -qF -- "$1"; }

@@ -41,16 +41,6 @@ fail() {
   exit 1
 }
 
-# wait_until SECONDS COMMAND...: polls the command until it succeeds or the time is up.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  while [ $SECONDS -lt $deadline ]; do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 window_gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 listening() { pactl list short source-outputs 2>/dev/null | grep -q .; }
 transcripts() { find "$run_dir" -maxdepth 1 -name '*.txt' -print; }

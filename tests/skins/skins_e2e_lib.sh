@@ -52,16 +52,6 @@ main_window_id() {
   return 0
 }
 
-# wait_until SECONDS COMMAND...: true as soon as the command succeeds, false at the deadline.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  while [ $SECONDS -lt $deadline ]; do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 main_window_shown() { [ -n "$(main_window_id)" ]; }
 

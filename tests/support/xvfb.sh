@@ -25,12 +25,18 @@ stop_xvfb() {
   return 0
 }
 
-# wait_for_window NAME SECONDS: waits until a mapped window with that exact name exists.
-wait_for_window() {
-  local deadline=$((SECONDS + $2))
+# wait_until SECONDS COMMAND...: true as soon as the command succeeds, false at the deadline.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
   while [ $SECONDS -lt $deadline ]; do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && return 0
+    "$@" && return 0
     sleep 0.1
   done
   return 1
 }
+
+window_shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+
+# wait_for_window NAME SECONDS: waits until a mapped window with that exact name exists.
+wait_for_window() { wait_until "$2" window_shown "$1"; }
