@@ -1,25 +1,46 @@
 #!/usr/bin/env bash
-# make bench: a release build with the benchmarks, then one table of our figures beside their anchors.
+# make bench: a release build with the benchmarks, then one table of our figures beside their anchors,
+# measured in the same run. Each area's script prints "ROW<TAB>figure<TAB>ours<TAB>anchor<TAB>runs"
+# lines on stdout and everything else on stderr, which goes to build-bench/bench.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-bench
+runs=${BENCH_RUNS:-10}
+log=$build/bench.log
+
 cmake -S . -B $build -DCMAKE_BUILD_TYPE=Release -DMARQETH_BENCH=ON >/dev/null
-cmake --build $build -j "$(nproc)" >/dev/null
+cmake --build $build -j "$(nproc)" --target marqeth marqeth-pinyin sphinx_listen bench_pinyin \
+  bench_minimal_window bench_speech sphinx_bench bench_save bench_click >/dev/null
+: >"$log"
 
-runs=10
-printf '%-44s %14s %14s %8s\n' "figure" "ours" "anchor" "ratio"
-row() { printf '%-44s %14s %14s %8s\n' "$1" "$2" "$3" "$(awk -v a="$2" -v b="$3" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')"; }
+rows=()
+collect() { # label command... : keeps the ROW lines, logs the rest, notes a failed area in the table
+  local label=$1 out
+  shift
+  echo "== $label" >>"$log"
+  if out=$("$@" 2>>"$log"); then
+    while IFS= read -r line; do
+      [[ $line == ROW$'\t'* ]] && rows+=("${line#ROW$'\t'}") || echo "$line" >>"$log"
+    done <<<"$out"
+  else
+    rows+=("$label: failed, see $log"$'\t-\t-\t-')
+  fi
+}
 
-if [ -x $build/bench/pinyin/bench_pinyin ]; then
-  ns=$($build/bench/pinyin/bench_pinyin --benchmark_format=csv 2>/dev/null | awk -F, 'NR > 1 && /AllReadings/ {gsub(/"/, "", $1); print $3; exit}')
-  row "allReadings, ns per look-up (no anchor yet)" "${ns:-?}" "0"
-fi
+echo "measuring; details in $log" >&2
+collect "look-up" bash bench/pinyin/run.sh $build 15
+collect "start-up" bash bench/startup/startup.sh $build/src/marqeth $build/bench/startup/bench_minimal_window "$runs"
+collect "click to sound" bash bench/click/run.sh $build "$runs"
+collect "purge" bash bench/speech/run.sh $build "$runs"
+collect "recognizer" bash bench/voice/run.sh $build 3
+collect "save" bash bench/save/run.sh $build 30
 
-startup=$(bash bench/startup/startup.sh $build/src/marqeth $build/bench/startup/bench_minimal_window $runs)
-ours=$(echo "$startup" | awk '$1 == "marqeth"') anchor=$(echo "$startup" | awk '$1 == "minimal"')
-row "exec to window mapped, ms (median of $runs)" "$(echo "$ours" | cut -d' ' -f2)" "$(echo "$anchor" | cut -d' ' -f2)"
-row "idle peak RSS, MB (median of $runs)" "$(echo "$ours" | cut -d' ' -f3)" "$(echo "$anchor" | cut -d' ' -f3)"
-
-for extra in bench/speech/run.sh bench/voice/run.sh; do
-  [ -f "$extra" ] && bash "$extra" "$build" || true
+echo
+printf '%-62s %10s %10s %8s %5s\n' "figure (anchor)" "ours" "anchor" "ratio" "runs"
+for row in "${rows[@]}"; do
+  IFS=$'\t' read -r name ours anchor n <<<"$row"
+  ratio=$(awk -v a="$ours" -v b="$anchor" 'BEGIN { if (b + 0 > 0 && a ~ /^[0-9.]+$/) printf "%.2f", a / b; else print "-" }')
+  printf '%-62s %10s %10s %8s %5s\n' "$name" "$ours" "$anchor" "$ratio" "$n"
 done
+echo
+echo "ours and anchor are medians over the runs shown; ratio = ours / anchor (below 1: ours is faster or smaller)."

@@ -16,6 +16,8 @@ packages=(
   xvfb xauth x11-utils xdotool xclip imagemagick
   # fuzzing (libFuzzer ships with clang) and the fault tests
   clang libclang-rt-14-dev strace util-linux
+  # make bench: the look-up anchor (pinyin-pro) is installed with npm at bench time
+  nodejs
 )
 
 missing=()

@@ -1,19 +1,17 @@
 #!/usr/bin/env bash
-# Called by bench/run.sh with the build folder: purge medians, ours beside espeak-ng's playback mode,
-# under a private PulseAudio that this script starts and stops.
+# Purge medians, ours beside espeak-ng's playback mode, under a private PulseAudio that this script
+# starts and stops. Usage: bench/speech/run.sh build-dir runs. Prints ROW lines.
 set -euo pipefail
-build=${1:-build-bench}
+build=${1:-build-bench} runs=${2:-10}
 bench=$build/bench/speech/bench_speech
-[ -x "$bench" ] || exit 0
 source "$(dirname "$0")/../../tests/support/pulse.sh"
 trap stop_pulse EXIT
 start_pulse >/dev/null
 
-row() { printf '%-44s %14s %14s %8s\n' "$1" "$2" "$3" "$(awk -v a="$2" -v b="$3" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')"; }
-ours=$("$bench" ours 10 2>/dev/null)
-anchor=$("$bench" espeak-playback 10 2>/dev/null)
+ours=$("$bench" ours "$runs" 2>/dev/null)
+anchor=$("$bench" espeak-playback "$runs" 2>/dev/null)
 for after in 0 300; do
-  row "stop ${after} ms after speak, ms (median)" \
+  printf 'ROW\tstop %s ms after speak, ms (espeak-ng playback mode)\t%s\t%s\t%s\n' "$after" \
     "$(echo "$ours" | awk -v k="ours_stop_after_${after}ms" '$1 == k {print $2}')" \
-    "$(echo "$anchor" | awk -v k="espeak_playback_stop_after_${after}ms" '$1 == k {print $2}')"
+    "$(echo "$anchor" | awk -v k="espeak_playback_stop_after_${after}ms" '$1 == k {print $2}')" "$runs"
 done

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -160,7 +161,14 @@ Result run(const std::vector<Recording>& list,
 
 int main(int argc, char** argv)
 {
-    const bool verboseWanted = argc > 1 && std::string(argv[1]) == "-v"; // prints every hypothesis
+    bool verboseWanted = false; // -v prints every hypothesis
+    int rounds = 3;             // --rounds N: timed rounds after the warm-up one
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "-v")
+            verboseWanted = true;
+        else if (std::string(argv[i]) == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+    }
     const auto engine = sphinx::chooseEngine(sphinx::installedEngines(), sphinx::wantedDescription(1));
     if (!engine) {
         std::fprintf(stderr, "pocketsphinx-en-us is not installed\n");
@@ -198,18 +206,23 @@ int main(int argc, char** argv)
     };
 
     // Live normalisation carries over from one utterance to the next: a first round warms every
-    // decoder up alike and is not counted; then the fastest of two rounds, with the last one's errors.
+    // decoder up alike and is not counted; then the median time of the timed rounds, with the
+    // last one's errors.
     Result best[3];
-    for (int round = 0; round < 3; ++round) {
-        verbose = verboseWanted && round == 2;
+    std::vector<double> times[3];
+    for (int round = 0; round <= rounds; ++round) {
+        verbose = verboseWanted && round == rounds;
         Result results[3] = {run(list, [&](const Recording& r) { return plain.decode(r.samples); }),
                              run(list, ourDecode(*ours)), run(list, ourDecode(*oursWithList))};
         for (int i = 0; round > 0 && i < 3; ++i) {
-            const double fastest =
-                round == 1 ? results[i].seconds : std::min(best[i].seconds, results[i].seconds);
+            times[i].push_back(results[i].seconds);
             best[i] = results[i];
-            best[i].seconds = fastest;
         }
+    }
+    for (int i = 0; i < 3; ++i) {
+        std::sort(times[i].begin(), times[i].end());
+        const std::size_t n = times[i].size();
+        best[i].seconds = n % 2 ? times[i][n / 2] : (times[i][n / 2 - 1] + times[i][n / 2]) / 2;
     }
 
     const char* names[3] = {"pocketsphinx", "ours, dictation", "ours, word list of 20"};
@@ -224,5 +237,17 @@ int main(int argc, char** argv)
         std::printf("%-24s %8.3f %8.2f %9.1f%% %9.1f%% %11.1f%%\n", names[i], best[i].seconds / audioSeconds,
                     best[i].seconds / best[0].seconds, wer("goforward"), wer("cards"), wer("librivox"));
     }
+    auto overallWer = [&](int i) {
+        std::size_t errors = 0, total = 0;
+        for (const auto& [set, counts] : best[i].errors) {
+            errors += counts.first;
+            total += counts.second;
+        }
+        return 100.0 * errors / total;
+    };
+    std::printf("ROW\trecognizer real-time factor, dictation (pocketsphinx alone)\t%.3f\t%.3f\t%d\n",
+                best[1].seconds / audioSeconds, best[0].seconds / audioSeconds, rounds);
+    std::printf("ROW\trecognizer WER %%, all test recordings (pocketsphinx alone)\t%.1f\t%.1f\t%d\n",
+                overallWer(1), overallWer(0), rounds);
     return 0;
 }

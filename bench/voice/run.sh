@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The recognizer's figures: real-time factor and word error rate against pocketsphinx's own decoder
 # on its test recordings, and the time from the end of speech to the recognized handler through a
-# virtual microphone of a private PulseAudio. Usage: bench/voice/run.sh [build-dir]
+# virtual microphone of a private PulseAudio. Usage: bench/voice/run.sh build-dir [runs]
+# (the build folder of make bench, configured with -DMARQETH_BENCH=ON). ROW lines go to stdout, the
+# detailed tables to stderr.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-${BUILD_DIR:-$root/build}}
-cmake -S "$root" -B "$build" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target sphinx_bench sphinx_listen >/dev/null
+build=$(cd "${1:-$root/build-bench}" && pwd)
+runs=${2:-3}
 
-echo "== Decoding pocketsphinx's test recordings (real-time factor: lower is faster)"
-"$build/bench/voice/sphinx_bench"
+echo "== Decoding pocketsphinx's test recordings (real-time factor: lower is faster)" >&2
+"$build/bench/voice/sphinx_bench" --rounds "$runs" | awk '/^ROW\t/ {print; next} {print > "/dev/stderr"}'
+exec 3>&1 1>&2 # what follows is for the reader, but for the last ROW line
 
 # shellcheck source=../../tests/support/pulse.sh
 source "$root/tests/support/pulse.sh"
@@ -84,3 +86,5 @@ for n in 0 1 2 3 4 5; do
   sleep 0.5
 done
 printf '%s\n' "${latencies[@]}" | sort -n | awk '{a[NR]=$1} END {printf "latency: min %.3f s, median %.3f s, max %.3f s (target: at most 0.5 s)\n", a[1], a[int((NR+1)/2)], a[NR]}'
+median_ms=$(printf '%s\n' "${latencies[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.0f", 1000 * (NR % 2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}')
+printf 'ROW\tend of speech to recognized, ms (no anchor; aim 500)\t%s\t-\t%s\n' "$median_ms" "${#latencies[@]}" >&3
