@@ -21,7 +21,11 @@ flags="-g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefine
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=None -DMARQETH_FUZZ=ON \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build "$build_dir" -j "$(nproc)" --target marqeth_fuzz_targets >/dev/null
+if ! cmake --build "$build_dir" -j "$(nproc)" --target marqeth_fuzz_targets >"$build_dir/fuzz-build.log" 2>&1; then
+  tail -n 40 "$build_dir/fuzz-build.log" >&2
+  echo "building the fuzz targets failed (log: $build_dir/fuzz-build.log)" >&2
+  exit 1
+fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
