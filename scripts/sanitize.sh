@@ -22,6 +22,8 @@ cmake --build "$build_dir" -j "$(nproc)"
 built=$SECONDS
 mkdir -p artifacts
 status=0
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 900 "$@" || status=$?
+# Tests labelled "load" measure resident memory and time, which shadow memory and the quarantine of
+# freed blocks inflate here; they run in the normal build only.
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 900 -LE load "$@" || status=$?
 echo "sanitizer run: build $((built - start)) s, tests $((SECONDS - built)) s"
 exit $status
