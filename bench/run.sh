@@ -39,7 +39,7 @@ echo
 printf '%-62s %10s %10s %8s %5s\n' "figure (anchor)" "ours" "anchor" "ratio" "runs"
 for row in "${rows[@]}"; do
   IFS=$'\t' read -r name ours anchor n <<<"$row"
-  ratio=$(awk -v a="$ours" -v b="$anchor" 'BEGIN { if (b + 0 > 0 && a ~ /^[0-9.]+$/) printf "%.2f", a / b; else print "-" }')
+  ratio=$(awk -v a="$ours" -v b="$anchor" 'BEGIN { if (b + 0 > 0 && a ~ /^[0-9.]+$/) { r = a / b; printf (r < 0.1 ? "%.2g" : "%.2f"), r } else print "-" }')
   printf '%-62s %10s %10s %8s %5s\n' "$name" "$ours" "$anchor" "$ratio" "$n"
 done
 echo
