@@ -111,9 +111,7 @@ bool fileExists(const fs::path& path)
         return false;
     const std::string name = path.filename().string();
     if (!hasWildcard(name)) {
-        struct stat st
-        {
-        };
+        struct stat st = {};
         return ::stat(path.c_str(), &st) == 0 || ::lstat(path.c_str(), &st) == 0;
     }
     std::error_code error;
@@ -132,9 +130,7 @@ bool createDirectory(const fs::path& path)
 
 bool setFileAttributes(const fs::path& path, std::int32_t attributes)
 {
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return false;
     const bool readOnly = (attributes & 0x27 & 0x01) != 0;
@@ -153,9 +149,7 @@ ByteBlock readFile(const fs::path& path)
     if (fd < 0)
         return {};
     ByteBlock content;
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         content.resize(size_t(st.st_size));
         size_t filled = 0;
@@ -188,9 +182,7 @@ bool writeFile(const fs::path& path, std::initializer_list<ByteBlock> blocks)
         return false;
 
     fs::path target = path;
-    struct stat link
-    {
-    };
+    struct stat link = {};
     if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         std::error_code error;
         target = fs::weakly_canonical(path, error);
@@ -198,15 +190,16 @@ bool writeFile(const fs::path& path, std::initializer_list<ByteBlock> blocks)
             return false;
     }
 
-    struct stat existing
-    {
-    };
+    struct stat existing = {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && (!S_ISREG(existing.st_mode) || !modeAllowsWriting(existing, target)))
         return false;
 
     const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temporary = (directory / ("." + target.filename().string() + ".marqeth-XXXXXX")).string();
+    std::string temporaryName = ".";
+    temporaryName += target.filename().string();
+    temporaryName += ".marqeth-XXXXXX";
+    std::string temporary = (directory / temporaryName).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
         // A folder we may not create files in can still hold a file we may rewrite.
