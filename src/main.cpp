@@ -1,3 +1,5 @@
+#include <future>
+
 #include <QApplication>
 
 #include "app/AppState.h"
@@ -9,11 +11,16 @@
 
 int main(int argc, char* argv[])
 {
+    // Loading the voices reads espeak-ng's data folder; it touches nothing of Qt, so it runs while
+    // Qt connects to the display, and the main window only waits for what is left of it.
+    std::future<std::shared_ptr<speech::SpeechVoice>> voice =
+        std::async(std::launch::async, speech::createSpeechVoice);
+
     QApplication qtApplication(argc, argv);
     app::initRunDirectory();
 
     app::AppState& state = app::appState();
-    state.speechVoice = speech::createSpeechVoice();
+    state.speechVoice = voice.get();
 
     app::Application application;
     application.addShutdownStep([&state] { state.release(); });
