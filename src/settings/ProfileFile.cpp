@@ -76,6 +76,19 @@ std::size_t findCharacter(std::string_view text, char wanted, Encoding encoding)
     return npos;
 }
 
+// A section name that ends with a lead byte would swallow the "]" written after it.
+bool endsWithLoneLeadByte(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x81 && byte <= 0xFE && at + 1 == text.size())
+            return true;
+        at += characterLength(text, at, Encoding::Gbk);
+    }
+    return false;
+}
+
 char asciiLower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
@@ -290,7 +303,7 @@ bool writeProfileText(const fs::path& file, const app::Text& section, const app:
     // Names that would read back as another section, a comment or another key.
     const std::string_view keyName = trim(key);
     if (findCharacter(section, ']', Encoding::Gbk) != npos || key.find('=') != npos ||
-        keyName.front() == '[' || keyName.front() == ';')
+        keyName.front() == '[' || keyName.front() == ';' || endsWithLoneLeadByte(section))
         return false;
 
     const std::optional<std::string> content = readExisting(file);

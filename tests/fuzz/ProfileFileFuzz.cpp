@@ -164,6 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
+    // Its "]" would read back as the trail byte of the section's last character.
+    fuzz::check(!endsInLeadByte(section), "a section ending inside a character is refused");
     fuzz::check(utf8 == (std::string_view(after).substr(0, kUtf8Mark.size()) == kUtf8Mark),
                 "a write keeps the byte-order mark, or its absence");
     const std::size_t skip = utf8 ? kUtf8Mark.size() : 0;
@@ -174,10 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             !(value.size() >= 2 && value.front() == '"' && value.back() == '"') &&
                             value.size() <= settings::kMaxProfileValueBytes;
     const bool convertible = !utf8 || (isValidGbk(section) && isValidGbk(key) && isValidGbk(value));
-    // Known and reported: a section name that ends in a lone lead byte is accepted, but its "]" then
-    // reads back as that byte's trail byte.
-    const bool wholeSection = !endsInLeadByte(section);
-    if (plainValue && convertible && wholeSection)
+    if (plainValue && convertible)
         fuzz::check(settings::readProfileText(file, section, key) == value, "a written value reads back");
     return 0;
 }

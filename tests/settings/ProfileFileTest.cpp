@@ -338,6 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"carriage return in the value", "sys", "sbfs", "x\r[other]\rzdzt=y"},
                       RefusedCase{"CRLF in the value", "sys", "sbfs", "x\r\n[other]\r\nzdzt=y"},
                       RefusedCase{"line break in the key", "sys", "sbfs\n[other]\nzdzt", "y"},
+                      RefusedCase{"section ending in a lead byte", "sys\xC7", "k", "v"},
                       RefusedCase{"line break in the section", "sys]\r\n[other", "zdzt", "y"},
                       RefusedCase{"zero byte in the value", "sys", "sbfs", std::string("x\0y", 3)},
                       RefusedCase{"empty section", " ", "sbfs", "x"},
