@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "WordErrors.h"
 #include "platform/sphinx/AudioSource.h"
 #include "platform/sphinx/EngineCatalogue.h"
 #include "platform/sphinx/PhraseDecoder.h"
@@ -39,23 +40,6 @@ std::vector<std::string> words(const std::string& text)
         if (word != "<s>" && word != "</s>" && word.front() != '(')
             result.push_back(word);
     return result;
-}
-
-std::size_t editDistance(const std::vector<std::string>& a, const std::vector<std::string>& b)
-{
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return row[b.size()];
 }
 
 // "<s> ten of clubs </s> (001)" lines, keyed by the id in parentheses.
@@ -151,7 +135,7 @@ Result run(const std::vector<Recording>& list,
         if (verbose)
             std::printf("  %-9s %s\n", recording.set.c_str(), text.c_str());
         auto& [errors, total] = result.errors[recording.set];
-        errors += editDistance(recording.reference, words(text));
+        errors += testsupport::wordEditDistance(recording.reference, words(text));
         total += recording.reference.size();
     }
     return result;

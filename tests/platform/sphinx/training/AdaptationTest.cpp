@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "WordErrors.h"
 #include "app/Files.h"
 #include "platform/sphinx/AudioSource.h"
 #include "platform/sphinx/Decoder.h"
@@ -61,23 +62,6 @@ std::vector<std::string> words(const std::string& text)
     return out;
 }
 
-std::size_t editDistance(const std::vector<std::string>& a, const std::vector<std::string>& b)
-{
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return row[b.size()];
-}
-
 double wordErrorRate(const Engine& engine, const std::vector<std::vector<std::int16_t>>& audio)
 {
     auto decoder = Decoder::create(engine, Decoder::Search::Dictation);
@@ -87,7 +71,7 @@ double wordErrorRate(const Engine& engine, const std::vector<std::vector<std::in
     std::size_t total = 0;
     for (std::size_t i = 0; i < audio.size(); ++i) {
         const auto reference = words(kHeldOut[i]);
-        errors += editDistance(reference, words(decoder->decodeWhole(audio[i])));
+        errors += testsupport::wordEditDistance(reference, words(decoder->decodeWhole(audio[i])));
         total += reference.size();
     }
     return double(errors) / double(total);
