@@ -1,6 +1,7 @@
 #include "app/Files.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -63,6 +64,23 @@ mode_t newFileMode()
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+// A process killed between creating its temporary file and the rename leaves the temporary behind.
+// Ones old enough that no write can still be under way are removed after the next good write.
+void removeStaleTemporaries(const fs::path& directory, const std::string& prefix)
+{
+    constexpr auto kStaleAfter = std::chrono::minutes(10);
+    const auto now = fs::file_time_type::clock::now();
+    std::error_code error;
+    for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::error_code ignored;
+        if (it->is_regular_file(ignored) && now - it->last_write_time(ignored) > kStaleAfter)
+            fs::remove(it->path(), ignored);
+    }
 }
 
 bool writeInPlace(const fs::path& target, std::initializer_list<ByteBlock> blocks)
@@ -196,10 +214,10 @@ bool writeFile(const fs::path& path, std::initializer_list<ByteBlock> blocks)
         return false;
 
     const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temporaryName = ".";
-    temporaryName += target.filename().string();
-    temporaryName += ".marqeth-XXXXXX";
-    std::string temporary = (directory / temporaryName).string();
+    std::string temporaryPrefix = ".";
+    temporaryPrefix += target.filename().string();
+    temporaryPrefix += ".marqeth-";
+    std::string temporary = (directory / (temporaryPrefix + "XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
         // A folder we may not create files in can still hold a file we may rewrite.
@@ -219,6 +237,8 @@ bool writeFile(const fs::path& path, std::initializer_list<ByteBlock> blocks)
     ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok)
         ::unlink(temporary.c_str());
+    else
+        removeStaleTemporaries(directory, temporaryPrefix);
     return ok;
 }
 

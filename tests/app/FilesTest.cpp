@@ -90,6 +90,24 @@ TEST_F(FilesTest, LeavesNoTemporaryFilesBehind)
     EXPECT_EQ(entries, 1);
 }
 
+TEST_F(FilesTest, StaleTemporariesOfAKilledWriterAreSweptAway)
+{
+    const fs::path target = m_dir / "t.txt";
+    const fs::path stale = m_dir / ".t.txt.marqeth-AbC123";
+    const fs::path recent = m_dir / ".t.txt.marqeth-XyZ789";
+    const fs::path otherFiles = m_dir / ".u.txt.marqeth-AbC123";
+    for (const fs::path& p : {stale, recent, otherFiles})
+        ASSERT_TRUE(app::writeFile(p, "half"));
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(stale, old);
+    fs::last_write_time(otherFiles, old);
+
+    ASSERT_TRUE(app::writeFile(target, "whole"));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(recent)); // might belong to a write still under way
+    EXPECT_TRUE(fs::exists(otherFiles));
+}
+
 TEST_F(FilesTest, FileExistsMatchesWildcardsInTheLastComponentOnly)
 {
     ASSERT_TRUE(app::writeFile(m_dir / "2021.txt", "x"));
