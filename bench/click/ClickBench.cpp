@@ -47,14 +47,14 @@ class Listener
 public:
     bool open()
     {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
+        const pa_sample_spec sampleSpec{PA_SAMPLE_S16LE, kRate, 1};
         pa_buffer_attr attributes;
         attributes.maxlength = std::uint32_t(-1);
         attributes.fragsize = kBlock * 2;
         attributes.tlength = attributes.prebuf = attributes.minreq = std::uint32_t(-1);
         int error = 0;
-        m_stream = pa_simple_new(nullptr, "bench_click", PA_STREAM_RECORD, "spk.monitor", "listen", &spec,
-                                 nullptr, &attributes, &error);
+        m_stream = pa_simple_new(nullptr, "bench_click", PA_STREAM_RECORD, "spk.monitor", "listen",
+                                 &sampleSpec, nullptr, &attributes, &error);
         if (!m_stream)
             return false;
         m_thread = std::thread([this] { run(); });
@@ -158,12 +158,12 @@ int main(int argc, char** argv)
     auto sleepMs = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
 
     if (anchor) {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
+        const pa_sample_spec sampleSpec{PA_SAMPLE_S16LE, kRate, 1};
         pa_buffer_attr attributes;
         attributes.maxlength = std::uint32_t(-1);
-        attributes.tlength = std::uint32_t(pa_usec_to_bytes(50'000, &spec)); // as our engine asks
+        attributes.tlength = std::uint32_t(pa_usec_to_bytes(50'000, &sampleSpec)); // as our engine asks
         attributes.prebuf = attributes.minreq = attributes.fragsize = std::uint32_t(-1);
-        g_playback = pa_simple_new(nullptr, "bench_click", PA_STREAM_PLAYBACK, nullptr, "speech", &spec,
+        g_playback = pa_simple_new(nullptr, "bench_click", PA_STREAM_PLAYBACK, nullptr, "speech", &sampleSpec,
                                    nullptr, &attributes, nullptr);
         espeak_ng_InitializePath(nullptr);
         if (!g_playback || espeak_ng_Initialize(nullptr) != ENS_OK ||

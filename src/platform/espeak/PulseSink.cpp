@@ -194,15 +194,15 @@ private:
             pa_threaded_mainloop_wait(m_loop);
         }
 
-        const pa_sample_spec spec{PA_SAMPLE_S16NE, std::uint32_t(m_rate), 1};
-        m_stream = pa_stream_new(m_context, "Speech", &spec, nullptr);
+        const pa_sample_spec sampleSpec{PA_SAMPLE_S16NE, std::uint32_t(m_rate), 1};
+        m_stream = pa_stream_new(m_context, "Speech", &sampleSpec, nullptr);
         if (!m_stream)
             return false;
         pa_stream_set_state_callback(m_stream, &PulseSink::onStreamEvent, this);
         pa_stream_set_write_callback(m_stream, &PulseSink::onWritable, this);
         pa_buffer_attr attributes;
         attributes.maxlength = std::uint32_t(-1);
-        attributes.tlength = std::uint32_t(pa_usec_to_bytes(kTargetLatencyUsec, &spec));
+        attributes.tlength = std::uint32_t(pa_usec_to_bytes(kTargetLatencyUsec, &sampleSpec));
         attributes.prebuf = std::uint32_t(-1);
         attributes.minreq = std::uint32_t(-1);
         attributes.fragsize = std::uint32_t(-1);

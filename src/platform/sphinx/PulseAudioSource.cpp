@@ -15,16 +15,16 @@ bool PulseAudioSource::open(std::int32_t sampleRate)
 {
     if (m_stream)
         return true;
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = static_cast<std::uint32_t>(sampleRate);
-    spec.channels = 1;
+    pa_sample_spec sampleSpec{};
+    sampleSpec.format = PA_SAMPLE_S16LE;
+    sampleSpec.rate = static_cast<std::uint32_t>(sampleRate);
+    sampleSpec.channels = 1;
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     // a fragment of 100 ms: the decoder sees speech end within a tenth of a second
     attributes.fragsize = static_cast<std::uint32_t>(sampleRate / 10 * 2);
     int error = 0;
-    m_stream = pa_simple_new(nullptr, "Marqeth", PA_STREAM_RECORD, nullptr, "speech recognition", &spec,
+    m_stream = pa_simple_new(nullptr, "Marqeth", PA_STREAM_RECORD, nullptr, "speech recognition", &sampleSpec,
                              nullptr, &attributes, &error);
     return m_stream != nullptr;
 }
