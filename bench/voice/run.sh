@@ -30,17 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-wait_for() { # deadline-seconds description command...
-  local deadline=$((SECONDS + $1)) what=$2
-  shift 2
-  until "$@"; do
-    if [ $SECONDS -ge $deadline ]; then
-      echo "FAIL: $what" >&2
-      return 1
-    fi
-    sleep 0.02
-  done
-}
+WAIT_POLL_SECONDS=0.02 # the latency figures come from the probe; this only paces the waiting
 
 start_pulse
 listen="$build/tests/platform/sphinx/sphinx_listen"

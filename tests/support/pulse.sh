@@ -1,5 +1,6 @@
 # Sourced by end-to-end tests: a private PulseAudio with a speaker sink and a virtual 16 kHz microphone.
 # shellcheck shell=bash
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 
 start_pulse() {
   export PULSE_RUNTIME_PATH=$(mktemp -d /tmp/marqeth-pulse.XXXXXX)

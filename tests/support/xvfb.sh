@@ -1,5 +1,6 @@
 # Sourced by scripts and end-to-end tests: a private Xvfb, started and waited for with a deadline.
 # shellcheck shell=bash
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 
 start_xvfb() {
   local n
@@ -23,17 +24,6 @@ start_xvfb() {
 stop_xvfb() {
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
   return 0
-}
-
-# wait_until SECONDS COMMAND...: true as soon as the command succeeds, false at the deadline.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  while [ $SECONDS -lt $deadline ]; do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 window_shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }

@@ -22,17 +22,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-wait_for() { # deadline-seconds description command...
-  local deadline=$((SECONDS + $1)) what=$2
-  shift 2
-  until "$@"; do
-    if [ $SECONDS -ge $deadline ]; then
-      echo "FAIL: $what" >&2
-      return 1
-    fi
-    sleep 0.1
-  done
-}
 
 start_pulse
 sox -t raw -r 16000 -e signed-integer -b 16 -c 1 /usr/share/pocketsphinx/test/data/goforward.raw \
