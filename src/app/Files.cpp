@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <cstdlib>
 #include <fnmatch.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +113,19 @@ const fs::path& runDirectory()
 void setRunDirectoryForTesting(const fs::path& directory)
 {
     runDirectoryStorage() = directory;
+}
+
+fs::path userDataDirectory()
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && fs::path(dataHome).is_absolute())
+        return fs::path(dataHome) / "marqeth";
+    fs::path home;
+    if (const char* variable = std::getenv("HOME"); variable && *variable)
+        home = variable;
+    else if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir)
+        home = entry->pw_dir;
+    return home / ".local" / "share" / "marqeth";
 }
 
 fs::path nativeName(const Text& gbkName)

@@ -20,6 +20,12 @@ const std::filesystem::path& runDirectory();
 /** Points the run directory elsewhere; for tests, which are not the program's executable. */
 void setRunDirectoryForTesting(const std::filesystem::path& directory);
 
+/**
+ * The user's own data folder for Marqeth: $XDG_DATA_HOME/marqeth, or ~/.local/share/marqeth when the
+ * variable is unset or not absolute. Only computed: nothing is created.
+ */
+std::filesystem::path userDataDirectory();
+
 /** A name the system builds (GBK, "/"-separated) joined to the run directory as a native path. */
 std::filesystem::path runPath(const Text& gbkRelativeName);
 

@@ -2,24 +2,32 @@
 # shellcheck shell=bash
 source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 
+# The server picks a free display itself and reports it (-displayfd): choosing one from lock files
+# races with every other suite that starts an Xvfb at the same moment.
 start_xvfb() {
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -dpi 96 -noreset -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    local deadline=$((SECONDS + 10))
-    while [ $SECONDS -lt $deadline ]; do
-      xdpyinfo >/dev/null 2>&1 && return 0
-      kill -0 "$XVFB_PID" 2>/dev/null || break
-      sleep 0.1
-    done
+  local fifo_dir
+  fifo_dir=$(mktemp -d)
+  mkfifo "$fifo_dir/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -noreset -nolisten tcp 3>"$fifo_dir/display" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  local number=""
+  # the read ends at the deadline even when the server dies before it writes its number
+  read -r -t 20 number <"$fifo_dir/display" || true
+  rm -rf "$fifo_dir"
+  if [ -z "$number" ]; then
     kill "$XVFB_PID" 2>/dev/null || true
-  done
-  echo "could not start Xvfb" >&2
-  return 1
+    echo "could not start Xvfb: it reported no display number within 20 s" >&2
+    return 1
+  fi
+  export DISPLAY=":$number"
+  if ! wait_until 10 xdpyinfo_ok; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    echo "could not start Xvfb: display $DISPLAY does not answer" >&2
+    return 1
+  fi
 }
+
+xdpyinfo_ok() { xdpyinfo >/dev/null 2>&1; }
 
 stop_xvfb() {
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
