@@ -1,27 +1,37 @@
-# Two entry points for a fresh Debian 12 machine: `make run` and `make test`.
-# Both install what is missing first (scripts/setup-deps.sh), then configure and build.
+# Entry points for a fresh Debian 12 machine: `make run`, `make test` and `make package`.
+# Each installs what its purpose needs first (scripts/setup-deps.sh), then configures and builds.
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test fuzz sanitize bench format clean
+.PHONY: all deps configure build run test package fuzz sanitize bench format clean
 
 all: build
 
+# What `make test` needs: building, running and the test tools.
 deps:
-	@bash scripts/setup-deps.sh
+	@bash scripts/setup-deps.sh test
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMARQETH_TESTS=ON >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Only the program: a newcomer's first start waits for no test.
+run:
+	@bash scripts/setup-deps.sh run
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMARQETH_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target marqeth marqeth-pinyin
 	@bash scripts/run.sh $(BUILD_DIR)/src/marqeth
 
 test: build
 	@bash scripts/test.sh $(BUILD_DIR)
+
+# marqeth_<version>_amd64.deb from a release build in build-package; prints the path and lintian's verdict.
+package:
+	@bash scripts/setup-deps.sh package
+	@JOBS=$(JOBS) bash scripts/package.sh
 
 # Each fuzz target for FUZZ_SECONDS (clang build in build-fuzz); make test runs a short smoke of them.
 FUZZ_SECONDS ?= 60
@@ -32,7 +42,8 @@ fuzz: deps
 sanitize: deps
 	@bash scripts/sanitize.sh
 
-bench: deps
+bench:
+	@bash scripts/setup-deps.sh bench
 	@bash bench/run.sh
 
 format:

@@ -1,28 +1,66 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need; does nothing when all are there.
+# Installs the Debian packages a purpose needs; does nothing when all are there.
+#   scripts/setup-deps.sh run       building and running (make run), plus the virtual display that
+#                                   make run falls back to when there is no display
+#   scripts/setup-deps.sh test      run's packages plus the test tools (make test)
+#   scripts/setup-deps.sh bench     test's packages plus the benchmark tools (make bench)
+#   scripts/setup-deps.sh package   building plus the packaging tools (make package)
 set -euo pipefail
 
-packages=(
-  # build
+build=(
   build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl1-mesa-dev
-  libx11-dev libxtst-dev libxcb1-dev libgtest-dev libgmock-dev libbenchmark-dev
-  # speech and recognition
-  libespeak-ng-dev espeak-ng-data espeak-ng libpulse-dev pulseaudio pulseaudio-utils
-  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us pocketsphinx-testdata sox
+  libx11-dev libxtst-dev libxcb1-dev libespeak-ng-dev libpulse-dev libpocketsphinx-dev libsphinxbase-dev
+)
+# What the program reads and starts at run time; the package names the same ones (packaging/Package.cmake).
+runtime=(
+  espeak-ng-data pocketsphinx-en-us fonts-noto-cjk "pulseaudio|pipewire-pulse"
   sphinxtrain sphinxbase-utils pocketsphinx
-  # fonts and input methods for Chinese text
-  fonts-noto-cjk
-  # headless display and the tools the end-to-end tests drive it with
+)
+# make run without a display: a virtual one, and the tools that wait for the window and take its picture
+headless=(xvfb xauth x11-utils xdotool imagemagick)
+test_tools=(
+  libgtest-dev libgmock-dev
+  # speech and recognition fixtures, and a sound server of the tests' own
+  espeak-ng pulseaudio pulseaudio-utils pocketsphinx-testdata sox
+  # the end-to-end tests drive a private Xvfb
   xvfb xauth x11-utils xdotool xclip imagemagick
   # fuzzing (libFuzzer ships with clang) and the fault tests
   clang libclang-rt-14-dev strace util-linux
-  # make bench: the look-up anchor (pinyin-pro) is installed with npm at bench time
-  nodejs
+  # the desktop entry and the AppStream metadata are validated
+  desktop-file-utils appstream
 )
+# make bench: the look-up anchor (pinyin-pro) is installed with npm at bench time
+bench_tools=(libbenchmark-dev nodejs)
+package_tools=(dpkg-dev file lintian)
 
+display_answers() { [ -n "${DISPLAY:-}" ] && command -v xdpyinfo >/dev/null && xdpyinfo >/dev/null 2>&1; }
+
+purpose=${1:-test}
+case "$purpose" in
+  run)
+    packages=("${build[@]}" "${runtime[@]}")
+    display_answers || packages+=("${headless[@]}")
+    ;;
+  test) packages=("${build[@]}" "${runtime[@]}" "${test_tools[@]}") ;;
+  bench) packages=("${build[@]}" "${runtime[@]}" "${test_tools[@]}" "${bench_tools[@]}") ;;
+  package) packages=("${build[@]}" "${package_tools[@]}") ;;
+  *)
+    echo "usage: $0 run|test|bench|package" >&2
+    exit 2
+    ;;
+esac
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
+# "a|b": either one will do; the first is installed when neither is there
 missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+for entry in "${packages[@]}"; do
+  IFS='|' read -r -a choices <<<"$entry"
+  found=false
+  for p in "${choices[@]}"; do
+    installed "$p" && found=true && break
+  done
+  $found || [[ " ${missing[*]} " == *" ${choices[0]} "* ]] || missing+=("${choices[0]}")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

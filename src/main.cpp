@@ -17,6 +17,8 @@ int main(int argc, char* argv[])
         std::async(std::launch::async, speech::createSpeechVoice);
 
     QApplication qtApplication(argc, argv);
+    // the desktop groups the windows under the menu entry of this name and shows its icon
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.marqeth.Marqeth"));
     app::initRunDirectory();
 
     app::AppState& state = app::appState();

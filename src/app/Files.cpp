@@ -2,14 +2,16 @@
 
 #include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/Application.h"
 #include "app/GbkCodec.h"
+#include "app/RunDirectoryRule.h"
 
 namespace fs = std::filesystem;
 
@@ -100,8 +102,12 @@ void initRunDirectory()
 {
     std::error_code error;
     const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-    if (!error)
-        runDirectoryStorage() = executable.parent_path();
+    if (!error) {
+        const RunDirectoryChoice choice = chooseRunDirectory(executable, installedBinDirectory());
+        if (!choice.failure.empty())
+            Application::fatalError(QString::fromLocal8Bit(choice.failure.c_str()));
+        runDirectoryStorage() = choice.directory;
+    }
     ::chdir(runDirectoryStorage().c_str());
 }
 

@@ -10,7 +10,9 @@ namespace app {
 
 /**
  * Fixes the run directory (the directory of the executable, from /proc/self/exe, held as the
- * native path) and makes it the current directory. Called once at start-up.
+ * native path; the user's data folder for the installed program, see RunDirectoryRule.h) and makes
+ * it the current directory. Called once at start-up; ends the program when the user's data folder
+ * cannot be created.
  */
 void initRunDirectory();
 

@@ -4,6 +4,7 @@
 set -euo pipefail
 bin_dir=$1
 source "$MARQETH_SOURCE_DIR/tests/support/xvfb.sh"
+source "$MARQETH_SOURCE_DIR/tests/support/main_window.sh"
 
 artifacts="$MARQETH_SOURCE_DIR/artifacts"
 mkdir -p "$artifacts"
@@ -25,30 +26,9 @@ start_xvfb
 app_pid=$!
 wait_for_window Marqeth 30 || fail "the main window was not mapped within 30 s"
 win=$(xdotool search --onlyvisible --name '^Marqeth$' | head -n1)
-eval "$(xdotool getwindowgeometry --shell "$win")"
-
-# Client coordinates of the form: input box at (264, 8, 184x48), look-up button at (472, 8, 152x48),
-# output box at (216, 72, 672x176).
-click_at() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
-
-xdotool windowfocus --sync "$win"
-click_at 356 32
-echo -n "行" | xclip -selection clipboard -i
-xdotool key --clearmodifiers ctrl+v
-click_at 548 32
-
-# Read the output box back the way a user would copy it.
-deadline=$((SECONDS + 20))
-got=""
-while [ $SECONDS -lt $deadline ]; do
-  click_at 400 160
-  xdotool key --clearmodifiers ctrl+a ctrl+c
-  got=$(xclip -selection clipboard -o 2>/dev/null || true)
-  [ "$got" = "xing  hang  heng  " ] && break
-  sleep 0.2
-done
+look_up "$win" "行" "xing  hang  heng  " 20 || true
 import -window root "$artifacts/lookup.png"
-[ "$got" = "xing  hang  heng  " ] || fail "output box holds '$got', expected 'xing  hang  heng  '"
+[ "$LOOKED_UP" = "xing  hang  heng  " ] || fail "output box holds '$LOOKED_UP', expected 'xing  hang  heng  '"
 # The folder the executable was copied into is its run directory, whatever the working directory.
 [ -f "$run_dir/SkinH_EL.dll" ] || fail "the skin engine was not deployed into the run directory"
 echo "look-up end to end: ok (screenshot $artifacts/lookup.png)"

@@ -1,0 +1,203 @@
+// Where the program keeps its files: beside a copied executable, in the user's own data folder for
+// the installed one. Each case runs in a child process with its own environment, as the user nobody
+// or as root, so that permissions act as they do for a real start; the parent checks what it left.
+#include "app/RunDirectoryRule.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class DataHome
+{
+    Unset,
+    Absolute,
+    Relative
+};
+enum class HomeFolder
+{
+    Writable,
+    NotWritable,
+    TakenByFile
+};
+
+struct Case
+{
+    const char* name;
+    const char* executableFolder; // under the test's root; "usr/bin" is the installed bin folder
+    bool asNobody;
+    DataHome dataHome;
+    HomeFolder home;
+    const char* expectedFolder;  // under the test's root
+    const char* expectedFailure; // empty when the start goes on
+};
+
+const Case kCases[] = {
+    {"PortableWritable", "portable-rw", true, DataHome::Absolute, HomeFolder::Writable, "portable-rw", ""},
+    {"PortableNotWritable", "portable-ro", true, DataHome::Unset, HomeFolder::Writable, "portable-ro", ""},
+    {"InstalledUserDataHomeUnset", "usr/bin", true, DataHome::Unset, HomeFolder::Writable,
+     "home/.local/share/marqeth", ""},
+    {"InstalledUserDataHomeAbsolute", "usr/bin", true, DataHome::Absolute, HomeFolder::Writable,
+     "data/marqeth", ""},
+    {"InstalledUserDataHomeRelative", "usr/bin", true, DataHome::Relative, HomeFolder::Writable,
+     "home/.local/share/marqeth", ""},
+    {"InstalledRoot", "usr/bin", false, DataHome::Unset, HomeFolder::Writable, "home/.local/share/marqeth",
+     ""},
+    {"InstalledFolderCannotBeCreated", "usr/bin", true, DataHome::Unset, HomeFolder::NotWritable,
+     "home/.local/share/marqeth", "Permission denied"},
+    {"InstalledFolderTakenByFile", "usr/bin", true, DataHome::Unset, HomeFolder::TakenByFile,
+     "home/.local/share/marqeth", "Not a directory"},
+};
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RunDirectoryRuleTest : public testing::TestWithParam<Case>
+{
+protected:
+    void SetUp() override
+    {
+        const passwd* nobody = ::getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        m_nobody = nobody->pw_uid;
+        m_nogroup = nobody->pw_gid;
+        char pattern[] = "/tmp/marqeth-rundir-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_root = pattern;
+        fs::permissions(m_root, fs::perms(0755));
+        for (const char* folder : {"usr/bin", "portable-rw", "portable-ro", "data"})
+            fs::create_directories(m_root / folder);
+        for (const char* folder : {"usr/bin", "portable-rw", "portable-ro"})
+            std::ofstream(m_root / folder / "marqeth") << "program";
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(m_root, ignored);
+    }
+
+    void prepare(const Case& c)
+    {
+        const uid_t owner = c.asNobody ? m_nobody : 0;
+        const gid_t group = c.asNobody ? m_nogroup : 0;
+        ASSERT_EQ(::chown((m_root / "portable-rw").c_str(), owner, group), 0);
+        ASSERT_EQ(::chown((m_root / "data").c_str(), owner, group), 0);
+        fs::create_directories(m_root / "home");
+        ASSERT_EQ(::chown((m_root / "home").c_str(), c.home == HomeFolder::NotWritable ? 0 : owner, group),
+                  0);
+        if (c.home == HomeFolder::TakenByFile) {
+            fs::create_directories(m_root / "home/.local/share");
+            std::ofstream(m_root / "home/.local/share/marqeth") << "not a folder";
+            ASSERT_EQ(::chown((m_root / "home/.local").c_str(), owner, group), 0);
+        }
+    }
+
+    // The choice made in a child process with the case's environment and user: "folder\nfailure".
+    std::string chooseInChild(const Case& c)
+    {
+        int channel[2];
+        EXPECT_EQ(::pipe(channel), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(channel[0]);
+            ::setenv("HOME", (m_root / "home").c_str(), 1);
+            switch (c.dataHome) {
+            case DataHome::Unset:
+                ::unsetenv("XDG_DATA_HOME");
+                break;
+            case DataHome::Absolute:
+                ::setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
+                break;
+            case DataHome::Relative:
+                ::setenv("XDG_DATA_HOME", "data", 1);
+                break;
+            }
+            if (c.asNobody &&
+                (::setgroups(0, nullptr) != 0 || ::setresgid(m_nogroup, m_nogroup, m_nogroup) != 0 ||
+                 ::setresuid(m_nobody, m_nobody, m_nobody) != 0))
+                ::_exit(99);
+            const app::RunDirectoryChoice choice =
+                app::chooseRunDirectory(m_root / c.executableFolder / "marqeth", m_root / "usr/bin");
+            const std::string answer = choice.directory.string() + "\n" + choice.failure;
+            const bool written = ::write(channel[1], answer.data(), answer.size()) == ssize_t(answer.size());
+            ::_exit(written ? 0 : 98);
+        }
+        ::close(channel[1]);
+        std::string answer;
+        char buffer[512];
+        for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+            answer.append(buffer, size_t(got));
+        ::close(channel[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed, status " << status;
+        return answer;
+    }
+
+    fs::path m_root;
+    uid_t m_nobody = 0;
+    gid_t m_nogroup = 0;
+};
+
+TEST_P(RunDirectoryRuleTest, ChoosesTheFolderAndCreatesItOnlyForTheInstalledProgram)
+{
+    const Case& c = GetParam();
+    prepare(c);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const std::string answer = chooseInChild(c);
+    const fs::path expected = m_root / c.expectedFolder;
+    const std::string folder = answer.substr(0, answer.find('\n'));
+    const std::string failure = answer.substr(answer.find('\n') + 1);
+    EXPECT_EQ(folder, expected.string());
+
+    if (*c.expectedFailure) {
+        EXPECT_NE(failure.find(expected.string()), std::string::npos)
+            << "the message names no folder: " << failure;
+        EXPECT_NE(failure.find(c.expectedFailure), std::string::npos) << failure;
+    } else {
+        EXPECT_EQ(failure, "");
+    }
+
+    // A copied executable creates nothing; the installed one, its folder, the user's own and private.
+    const bool installed = std::string(c.executableFolder) == "usr/bin";
+    if (installed && !*c.expectedFailure) {
+        struct stat st = {};
+        ASSERT_EQ(::stat(expected.c_str(), &st), 0) << "the folder was not created";
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_EQ(st.st_uid, c.asNobody ? m_nobody : 0);
+    } else if (!installed) {
+        EXPECT_FALSE(fs::exists(m_root / "home/.local"));
+        EXPECT_FALSE(fs::exists(m_root / "data/marqeth"));
+    }
+    // Nothing is ever written beside the installed executable, not even by root.
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_root / "usr/bin"), fs::directory_iterator()), 1);
+    EXPECT_FALSE(fs::exists(m_root / "usr/marqeth"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunDirectoryRuleTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+TEST(InstalledBinDirectory, IsThePrefixBinFolderOrTheOneTestsGive)
+{
+    ::unsetenv("MARQETH_TEST_INSTALL_PREFIX");
+    const fs::path built = app::installedBinDirectory();
+    EXPECT_TRUE(built.is_absolute()) << built;
+    EXPECT_EQ(built.filename(), "bin");
+    ::setenv("MARQETH_TEST_INSTALL_PREFIX", "/tmp/staging/usr", 1);
+    EXPECT_EQ(app::installedBinDirectory(), fs::path("/tmp/staging/usr/bin"));
+    ::unsetenv("MARQETH_TEST_INSTALL_PREFIX");
+}
+
+} // namespace

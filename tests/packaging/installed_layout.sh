@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# End to end: the program installed into a temporary root owned by root, started through its desktop
+# entry's Exec line by the unprivileged user nobody. Its files go to nobody's data folder: the skin
+# engine, the settings saved in the settings window, the word-list folder and a transcript; the
+# look-up works; nothing under the installed tree changes.
+set -euo pipefail
+bin_dir=$1
+source "$MARQETH_SOURCE_DIR/tests/support/xvfb.sh"
+source "$MARQETH_SOURCE_DIR/tests/support/main_window.sh"
+
+[ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root to start the program as nobody"; exit 77; }
+artifacts="$MARQETH_SOURCE_DIR/artifacts"
+mkdir -p "$artifacts"
+root=$(mktemp -d /tmp/marqeth-installed.XXXXXX)
+home=$(mktemp -d /tmp/marqeth-home.XXXXXX)
+chmod 0755 "$root"
+chown nobody:nogroup "$home"
+data="$home/.local/share/marqeth"
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  stop_xvfb
+  rm -rf "$root" "$home"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$artifacts/installed-layout-failure.png" 2>/dev/null || true
+  cat "$home/out.log" >&2 2>/dev/null || true
+  exit 1
+}
+
+DESTDIR=$root cmake --install "$MARQETH_BUILD_DIR" --prefix /usr >/dev/null || fail "cmake --install failed"
+exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/org.marqeth.Marqeth.desktop")
+[ -x "$root/usr/bin/$exec_line" ] || fail "the desktop entry's Exec line '$exec_line' names no installed program"
+[ -f "$root/usr/lib/marqeth/SkinH_EL.dll" ] || fail "the skin engine was not installed in usr/lib/marqeth"
+tree_state() { find "$root" -printf '%p %m %U %s %T@\n' | sort; }
+before=$(tree_state)
+
+start_xvfb
+# As a desktop starts an entry: the Exec line looked up in PATH, from the user's home.
+(cd "$home" && exec setpriv --reuid=nobody --regid=nogroup --clear-groups \
+  env -i HOME="$home" DISPLAY="$DISPLAY" PATH="$root/usr/bin:/usr/bin:/bin" QT_QPA_PLATFORM=xcb \
+  PULSE_SERVER=unix:/nonexistent MARQETH_TEST_INSTALL_PREFIX="$root/usr" "$exec_line" >"$home/out.log" 2>&1) &
+app_pid=$!
+wait_for_window Marqeth 30 || fail "the main window was not mapped within 30 s"
+main=$(xdotool search --onlyvisible --name '^Marqeth$' | head -n1)
+
+[ -f "$data/SkinH_EL.dll" ] || fail "the skin engine was not deployed into $data"
+[ "$(stat -c '%a %U' "$data")" = "700 nobody" ] || fail "$data is $(stat -c '%a %U' "$data"), expected 700 nobody"
+xprop -id "$main" WM_CLASS | grep -q '"marqeth"' ||
+  fail "the window's class ($(xprop -id "$main" WM_CLASS)) does not match the entry's StartupWMClass"
+
+look_up "$main" "行" "xing  hang  heng  " 20 || fail "output box holds '$LOOKED_UP', expected 'xing  hang  heng  '"
+
+# "进入语音识别" at (24, 384, 272x24) of the main window; in the recognition window the transcript box
+# at (3, 35, 327x153) and "设置(&S)" at (93, 197, 66x24); in the settings window "设置" at (256, 153, 71x27).
+main_window_click "$main" 160 396
+wait_for_window 'Marqeth语音识别' 30 || fail "the recognition window did not open within 30 s"
+reco=$(xdotool search --onlyvisible --name '^Marqeth语音识别$' | head -n1)
+xdotool mousemove --window "$reco" 160 100 click 1
+xdotool type --delay 20 "note"
+transcript_written() { grep -qs "note" "$data"/*.txt; }
+wait_until 20 transcript_written || fail "no transcript holding 'note' appeared in $data"
+[ -d "$data/db" ] || fail "the word-list folder was not created in $data"
+
+xdotool mousemove --window "$reco" 126 209 click 1
+wait_for_window '设置' 30 || fail "the settings window did not open within 30 s"
+settings=$(xdotool search --onlyvisible --name '^设置$' | head -n1)
+xdotool mousemove --window "$settings" 291 166 click 1
+wait_for_window '成功' 30 || fail "saving the settings showed no confirmation within 30 s"
+settings_saved() { grep -qs '^sbfs=' "$data/test.ini"; }
+wait_until 20 settings_saved || fail "the settings were not saved to $data/test.ini"
+xdotool key Return
+import -window root "$artifacts/installed-layout.png" 2>/dev/null || true
+
+[ "$(tree_state)" = "$before" ] || fail "the installed tree changed: $(diff <(echo "$before") <(tree_state) | head -5)"
+leftovers=$(find "$data" -not -user nobody -print)
+[ -z "$leftovers" ] || fail "files in $data not owned by nobody: $leftovers"
+echo "installed layout end to end: ok (files in $data: $(cd "$data" && ls -A | tr '\n' ' '))"
