@@ -4,7 +4,8 @@ set -euo pipefail
 exe=$(realpath "$1")
 rundir=${MARQETH_RUN_DIR:-$(dirname "$exe")}
 
-if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+# Without xdpyinfo (it comes with the headless helpers) a set DISPLAY is taken at its word.
+if [ -n "${DISPLAY:-}" ] && { ! command -v xdpyinfo >/dev/null || xdpyinfo >/dev/null 2>&1; }; then
   exec "$exe"
 fi
 

@@ -33,7 +33,8 @@ test_tools=(
 bench_tools=(libbenchmark-dev nodejs)
 package_tools=(dpkg-dev file lintian)
 
-display_answers() { [ -n "${DISPLAY:-}" ] && command -v xdpyinfo >/dev/null && xdpyinfo >/dev/null 2>&1; }
+# as scripts/run.sh decides whether to fall back to the virtual display
+display_answers() { [ -n "${DISPLAY:-}" ] && { ! command -v xdpyinfo >/dev/null || xdpyinfo >/dev/null 2>&1; }; }
 
 purpose=${1:-test}
 case "$purpose" in

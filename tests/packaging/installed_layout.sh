@@ -2,7 +2,8 @@
 # End to end: the program installed into a temporary root owned by root, started through its desktop
 # entry's Exec line by the unprivileged user nobody. Its files go to nobody's data folder: the skin
 # engine, the settings saved in the settings window, the word-list folder and a transcript; the
-# look-up works; nothing under the installed tree changes.
+# look-up works; nothing under the installed tree changes. Then a second user whose data folder is
+# mounted noexec: the program starts with the skin engine installed beside it.
 set -euo pipefail
 bin_dir=$1
 source "$MARQETH_SOURCE_DIR/tests/support/xvfb.sh"
@@ -13,14 +14,17 @@ artifacts="$MARQETH_SOURCE_DIR/artifacts"
 mkdir -p "$artifacts"
 root=$(mktemp -d /tmp/marqeth-installed.XXXXXX)
 home=$(mktemp -d /tmp/marqeth-home.XXXXXX)
+noexec_home=$(mktemp -d /tmp/marqeth-home.XXXXXX)
 chmod 0755 "$root"
-chown nobody:nogroup "$home"
+chown nobody:nogroup "$home" "$noexec_home"
 data="$home/.local/share/marqeth"
+noexec_data="$noexec_home/.local/share/marqeth"
 app_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   stop_xvfb
-  rm -rf "$root" "$home"
+  mountpoint -q "$noexec_data" 2>/dev/null && umount "$noexec_data"
+  rm -rf "$root" "$home" "$noexec_home"
 }
 trap cleanup EXIT
 
@@ -39,11 +43,15 @@ tree_state() { find "$root" -printf '%p %m %U %s %T@\n' | sort; }
 before=$(tree_state)
 
 start_xvfb
-# As a desktop starts an entry: the Exec line looked up in PATH, from the user's home.
-(cd "$home" && exec setpriv --reuid=nobody --regid=nogroup --clear-groups \
-  env -i HOME="$home" DISPLAY="$DISPLAY" PATH="$root/usr/bin:/usr/bin:/bin" QT_QPA_PLATFORM=xcb \
-  PULSE_SERVER=unix:/nonexistent MARQETH_TEST_INSTALL_PREFIX="$root/usr" "$exec_line" >"$home/out.log" 2>&1) &
-app_pid=$!
+# As a desktop starts an entry: the Exec line looked up in PATH, from the user's home, in a UTF-8
+# session (under the C locale the Chinese window titles are not reliably found by name).
+start_as_nobody() { # HOME
+  (cd "$1" && exec setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    env -i HOME="$1" LANG=C.UTF-8 DISPLAY="$DISPLAY" PATH="$root/usr/bin:/usr/bin:/bin" QT_QPA_PLATFORM=xcb \
+    PULSE_SERVER=unix:/nonexistent MARQETH_TEST_INSTALL_PREFIX="$root/usr" "$exec_line" >"$1/out.log" 2>&1) &
+  app_pid=$!
+}
+start_as_nobody "$home"
 wait_for_window Marqeth 30 || fail "the main window was not mapped within 30 s"
 main=$(xdotool search --onlyvisible --name '^Marqeth$' | head -n1)
 
@@ -79,3 +87,19 @@ import -window root "$artifacts/installed-layout.png" 2>/dev/null || true
 leftovers=$(find "$data" -not -user nobody -print)
 [ -z "$leftovers" ] || fail "files in $data not owned by nobody: $leftovers"
 echo "installed layout end to end: ok (files in $data: $(cd "$data" && ls -A | tr '\n' ' '))"
+
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
+mkdir -p "$noexec_data"
+if ! mount -t tmpfs -o noexec,size=8m,mode=0700,uid="$(id -u nobody)",gid="$(id -g nobody)" tmpfs "$noexec_data"; then
+  echo "could not mount a noexec folder: the fallback to the installed skin engine was not checked"
+  exit 0
+fi
+chown -R nobody:nogroup "$noexec_home"
+start_as_nobody "$noexec_home"
+wait_for_window Marqeth 30 || fail "with a noexec data folder the main window was not mapped within 30 s"
+[ -f "$noexec_data/SkinH_EL.dll" ] || fail "the skin engine was not deployed into the noexec folder"
+# The fatal error says so on standard error before its message box (also titled Marqeth) appears.
+! grep -q "skin engine" "$noexec_home/out.log" || fail "with a noexec data folder: $(cat "$noexec_home/out.log")"
+echo "noexec data folder: ok, the skin engine came from $root/usr/lib/marqeth"
