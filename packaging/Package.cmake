@@ -5,9 +5,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_PACKAGE_CONTACT "Marqeth developers <marqeth@marqeth.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "pinyin look-up, reading aloud and dictation for Chinese text")
+# CPack puts the summary above this as the synopsis line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "pinyin look-up, reading aloud and dictation for Chinese text
-Marqeth shows every pinyin reading of a Chinese character and reads them
+  "Marqeth shows every pinyin reading of a Chinese character and reads them
 aloud with espeak-ng. Its recognition window takes dictation from the
 microphone with pocketsphinx into a transcript that is saved after every
 change, prefers the phrases of a word list, can paste each phrase into the

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <pwd.h>
@@ -11,6 +12,7 @@
 
 #include "app/Application.h"
 #include "app/GbkCodec.h"
+#include "app/Logging.h"
 #include "app/RunDirectoryRule.h"
 
 namespace fs = std::filesystem;
@@ -108,7 +110,8 @@ void initRunDirectory()
             Application::fatalError(QString::fromLocal8Bit(choice.failure.c_str()));
         runDirectoryStorage() = choice.directory;
     }
-    ::chdir(runDirectoryStorage().c_str());
+    if (::chdir(runDirectoryStorage().c_str()) != 0)
+        qCDebug(lcFiles) << "cannot make the run directory the current directory:" << std::strerror(errno);
 }
 
 const fs::path& runDirectory()

@@ -35,7 +35,12 @@ fail() {
   exit 1
 }
 
-DESTDIR=$root cmake --install "$MARQETH_BUILD_DIR" --prefix /usr >/dev/null || fail "cmake --install failed"
+# MARQETH_DEB=path/to/marqeth_*.deb checks the unpacked package instead of the build's install rules.
+if [ -n "${MARQETH_DEB:-}" ]; then
+  dpkg-deb -x "$MARQETH_DEB" "$root" || fail "could not unpack $MARQETH_DEB"
+else
+  DESTDIR=$root cmake --install "$MARQETH_BUILD_DIR" --prefix /usr >/dev/null || fail "cmake --install failed"
+fi
 exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/org.marqeth.Marqeth.desktop")
 [ -x "$root/usr/bin/$exec_line" ] || fail "the desktop entry's Exec line '$exec_line' names no installed program"
 [ -f "$root/usr/lib/marqeth/SkinH_EL.dll" ] || fail "the skin engine was not installed in usr/lib/marqeth"
