@@ -96,6 +96,22 @@ echo "installed layout end to end: ok (files in $data: $(cd "$data" && ls -A | t
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 app_pid=""
+
+# A data folder that cannot be created ends the start with a message naming it, and exit code 1.
+chown root:root "$noexec_home"
+start_as_nobody "$noexec_home"
+wait_for_window Marqeth 30 || fail "without a data folder no message was shown within 30 s"
+grep -q "cannot create its folder $noexec_data: Permission denied" "$noexec_home/out.log" ||
+  fail "the message does not name the folder and the reason: $(cat "$noexec_home/out.log")"
+box=$(xdotool search --onlyvisible --name '^Marqeth$' | head -n1)
+xdotool windowfocus --sync "$box" key Return
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 1 ] || fail "without a data folder the program ended with $status, expected 1"
+[ ! -e "$noexec_home/.local" ] || fail "a failed start left $noexec_home/.local behind"
+echo "data folder that cannot be created: ok"
+
 mkdir -p "$noexec_data"
 if ! mount -t tmpfs -o noexec,size=8m,mode=0700,uid="$(id -u nobody)",gid="$(id -g nobody)" tmpfs "$noexec_data"; then
   echo "could not mount a noexec folder: the fallback to the installed skin engine was not checked"
