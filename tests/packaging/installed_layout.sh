@@ -50,10 +50,16 @@ before=$(tree_state)
 start_xvfb
 # As a desktop starts an entry: the Exec line looked up in PATH, from the user's home, in a UTF-8
 # session (under the C locale the Chinese window titles are not reliably found by name).
+# The sanitizer build's options pass through: the suite may run under AddressSanitizer.
+sanitizer_options=()
+for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+  [ -n "${!name:-}" ] && sanitizer_options+=("$name=${!name}")
+done
 start_as_nobody() { # HOME
   (cd "$1" && exec setpriv --reuid=nobody --regid=nogroup --clear-groups \
     env -i HOME="$1" LANG=C.UTF-8 DISPLAY="$DISPLAY" PATH="$root/usr/bin:/usr/bin:/bin" QT_QPA_PLATFORM=xcb \
-    PULSE_SERVER=unix:/nonexistent MARQETH_TEST_INSTALL_PREFIX="$root/usr" "$exec_line" >"$1/out.log" 2>&1) &
+    PULSE_SERVER=unix:/nonexistent MARQETH_TEST_INSTALL_PREFIX="$root/usr" "${sanitizer_options[@]}" \
+    "$exec_line" >"$1/out.log" 2>&1) &
   app_pid=$!
 }
 start_as_nobody "$home"
