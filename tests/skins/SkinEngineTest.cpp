@@ -141,7 +141,7 @@ class SkinEngineTest : public QObject
 
 private slots:
     void initTestCase();
-    void deploysOnlyWhenNothingOfThatNameExists();
+    void deploysOurEngineOverAnyOtherFile();
     void loadsTheEngineFromTheRunDirectory();
     void everySkinBecomesTheLookOfTheProcess_data();
     void everySkinBecomesTheLookOfTheProcess();
@@ -167,7 +167,7 @@ void SkinEngineTest::initTestCase()
     m_originalStyle = QApplication::style()->name();
 }
 
-void SkinEngineTest::deploysOnlyWhenNothingOfThatNameExists()
+void SkinEngineTest::deploysOurEngineOverAnyOtherFile()
 {
     QTemporaryDir directory;
     app::setRunDirectoryForTesting(directory.path().toStdString());
@@ -179,7 +179,7 @@ void SkinEngineTest::deploysOnlyWhenNothingOfThatNameExists()
 
     std::ofstream(path, std::ios::trunc) << "another library";
     skins::deploySkinEngine();
-    QCOMPARE(fileContent(path), std::string("another library"));
+    QVERIFY2(fileContent(path) == carriedEngine(), "a file that is not our engine was kept");
 
     fs::remove(path);
     skins::deploySkinEngine();
