@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -108,8 +109,31 @@ enum class Found
     SomethingElse
 };
 
+/** The file last found to hold our engine; any change to it (a new inode, a write, a chmod) shows. */
+struct VerifiedFile
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified = {};
+    timespec changed = {};
+
+    bool operator==(const VerifiedFile& other) const
+    {
+        return device == other.device && inode == other.inode && modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec && changed.tv_sec == other.changed.tv_sec &&
+               changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+std::optional<VerifiedFile>& lastVerified()
+{
+    static std::optional<VerifiedFile> file;
+    return file;
+}
+
 // Size first: a file of another size is not ours and is never read. A FIFO or device of that name
-// is neither opened nor read.
+// is neither opened nor read. A file verified before and untouched since is not read again, so a
+// click on a skin costs no hashing.
 Found whatIsDeployed(const std::filesystem::path& path)
 {
     struct stat st = {};
@@ -117,11 +141,15 @@ Found whatIsDeployed(const std::filesystem::path& path)
         return errno == ENOENT ? Found::Nothing : Found::SomethingElse;
     if (!S_ISREG(st.st_mode) || std::size_t(st.st_size) != skinEngineLibrary().size())
         return Found::SomethingElse;
+    const VerifiedFile identity{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
+    if (lastVerified() == identity)
+        return Found::OurEngine;
     const app::FileRead read = app::readRegularFile(path, skinEngineLibrary().size());
-    if (read.status != app::ReadStatus::Read)
+    if (read.status != app::ReadStatus::Read ||
+        engineHash(read.content.data(), read.content.size()) != carriedEngineHash())
         return Found::SomethingElse;
-    return engineHash(read.content.data(), read.content.size()) == carriedEngineHash() ? Found::OurEngine
-                                                                                       : Found::SomethingElse;
+    lastVerified() = identity;
+    return Found::OurEngine;
 }
 
 AttachFunction attachFunction()

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleFactory>
@@ -252,6 +253,10 @@ void SkinEngineTest::everySkinBecomesTheLookOfTheProcess()
 
 void SkinEngineTest::fixedLooksSurviveEverySkin()
 {
+    // the input box has the focus: a blinking cursor would make two grabs differ by their timing
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto restoreFlashTime = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
     FixedLookWindow window;
     skins::applySkin(23);
     const QImage yellow = grabbed(window.yellowLabel);
