@@ -1,11 +1,13 @@
 #include "app/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <limits>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -183,34 +185,58 @@ bool setFileAttributes(const fs::path& path, std::int32_t attributes)
     return ::chmod(path.c_str(), mode & 07777) == 0;
 }
 
+FileRead readRegularFile(const fs::path& path, std::size_t maxBytes)
+{
+    FileRead result;
+    if (path.empty())
+        return result;
+    // Opening a device can act on it, and opening a FIFO waits for a writer: look before opening,
+    // and open without blocking in case the name was swapped in between.
+    struct stat st = {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        qCInfo(lcFiles) << path.c_str() << "is not a regular file; taken as missing";
+        result.status = ReadStatus::NotRegular;
+        return result;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        result.status = errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;
+        if (result.status == ReadStatus::Unreadable)
+            qCDebug(lcFiles) << "cannot open" << path.c_str() << "for reading:" << std::strerror(errno);
+        return result;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        qCInfo(lcFiles) << path.c_str() << "is not a regular file; taken as missing";
+        ::close(fd);
+        result.status = ReadStatus::NotRegular;
+        return result;
+    }
+    const std::size_t size = std::size_t(std::max<off_t>(st.st_size, 0));
+    result.status = size > maxBytes ? ReadStatus::Cut : ReadStatus::Read;
+    result.content.resize(std::min(size, maxBytes));
+    std::size_t filled = 0;
+    while (filled < result.content.size()) {
+        const ssize_t got = ::read(fd, result.content.data() + filled, result.content.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            qCDebug(lcFiles) << "cannot read" << path.c_str() << ":" << std::strerror(errno);
+            result.status = ReadStatus::Unreadable;
+            filled = 0;
+            break;
+        }
+        if (got == 0)
+            break;
+        filled += size_t(got);
+    }
+    result.content.resize(filled);
+    ::close(fd);
+    return result;
+}
+
 ByteBlock readFile(const fs::path& path)
 {
-    if (path.empty())
-        return {};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    ByteBlock content;
-    struct stat st = {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        content.resize(size_t(st.st_size));
-        size_t filled = 0;
-        while (filled < content.size()) {
-            const ssize_t got = ::read(fd, content.data() + filled, content.size() - filled);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                filled = 0;
-                break;
-            }
-            if (got == 0)
-                break;
-            filled += size_t(got);
-        }
-        content.resize(filled);
-    }
-    ::close(fd);
-    return content;
+    return readRegularFile(path, std::numeric_limits<std::size_t>::max()).content;
 }
 
 bool writeFile(const fs::path& path, const ByteBlock& content)

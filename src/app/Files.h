@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -50,7 +51,33 @@ bool createDirectory(const std::filesystem::path& path);
  */
 bool setFileAttributes(const std::filesystem::path& path, std::int32_t attributes);
 
-/** The whole content of a file; the empty block when it is missing, unreadable or empty. */
+/** What readRegularFile found. */
+enum class ReadStatus
+{
+    Read,       ///< the whole content
+    Cut,        ///< the file is longer than the limit: the content holds its first bytes only
+    Missing,    ///< nothing of that name
+    NotRegular, ///< a folder, FIFO, device or socket: never opened for reading, so nothing can block
+    Unreadable, ///< no permission, or an error while reading
+};
+
+struct FileRead
+{
+    ReadStatus status = ReadStatus::Missing;
+    ByteBlock content;
+};
+
+/**
+ * Reads at most maxBytes of a regular file (a symbolic link to one counts). Anything else is
+ * refused without being read, with a line on the lcFiles category, so a FIFO or a device
+ * under a file's name can never hang the caller.
+ */
+FileRead readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
+
+/**
+ * The whole content of a regular file; the empty block when it is missing, unreadable, empty or
+ * not a regular file (see readRegularFile).
+ */
 ByteBlock readFile(const std::filesystem::path& path);
 
 /**

@@ -73,7 +73,10 @@ std::int32_t HostServices::messageBox(const Text& content, std::int32_t style, c
     QMessageBox box(nullptr);
     box.setWindowTitle(gbkToQString(title.empty() ? defaultTitle : title));
     box.setText(gbkToQString(content));
-    box.setIcon((style & 0x40) ? QMessageBox::Information : QMessageBox::NoIcon);
+    const std::int32_t icon = style & 0x70;
+    box.setIcon(icon == kStyleInformation ? QMessageBox::Information
+                : icon == kStyleWarning   ? QMessageBox::Warning
+                                          : QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();

@@ -27,6 +27,7 @@ enum MessageBoxResult : std::int32_t
 /** Message box styles the system uses. */
 constexpr std::int32_t kStyleOk = 0;
 constexpr std::int32_t kStyleInformation = 64;
+constexpr std::int32_t kStyleWarning = 48;
 
 /**
  * The desktop services the windows' handlers reach the platform through: clipboard, message boxes

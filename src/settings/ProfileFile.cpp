@@ -1,13 +1,15 @@
 #include "settings/ProfileFile.h"
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include <QString>
+
 #include "app/Files.h"
 #include "app/GbkCodec.h"
+#include "app/Logging.h"
 
 namespace fs = std::filesystem;
 
@@ -16,6 +18,8 @@ namespace settings {
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
 constexpr std::size_t npos = std::string_view::npos;
 
 enum class Encoding
@@ -213,17 +217,87 @@ Position locate(const std::vector<Line>& lines, std::string_view section, std::s
     return found;
 }
 
-struct Document
+enum class Mark
 {
-    bool utf8 = false;
-    std::string_view body; // the content without its byte-order mark
+    None,
+    Utf8,
+    Utf16LittleEndian,
+    Utf16BigEndian
 };
 
-Document splitMark(std::string_view content)
+/** The file's text: GBK as it stands, or UTF-8 for a file with any byte-order mark. */
+struct Document
 {
-    if (content.substr(0, kUtf8Mark.size()) == kUtf8Mark)
-        return {true, content.substr(kUtf8Mark.size())};
-    return {false, content};
+    Mark mark = Mark::None;
+    std::string body; // without the byte-order mark; UTF-16 converted to UTF-8
+    bool utf8() const { return mark != Mark::None; }
+};
+
+std::u16string utf16Units(std::string_view bytes, Mark mark)
+{
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const auto first = static_cast<unsigned char>(bytes[2 * i]);
+        const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+        units[i] =
+            mark == Mark::Utf16LittleEndian ? char16_t(first | second << 8) : char16_t(first << 8 | second);
+    }
+    return units;
+}
+
+std::string utf16Bytes(std::string_view utf8, Mark mark)
+{
+    const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    std::string bytes;
+    bytes.reserve(std::size_t(text.size()) * 2);
+    for (const QChar unit : text) {
+        const char low = char(unit.unicode() & 0xFF);
+        const char high = char(unit.unicode() >> 8);
+        bytes.push_back(mark == Mark::Utf16LittleEndian ? low : high);
+        bytes.push_back(mark == Mark::Utf16LittleEndian ? high : low);
+    }
+    return bytes;
+}
+
+std::string_view markBytes(Mark mark)
+{
+    switch (mark) {
+    case Mark::Utf8:
+        return kUtf8Mark;
+    case Mark::Utf16LittleEndian:
+        return kUtf16LittleEndianMark;
+    case Mark::Utf16BigEndian:
+        return kUtf16BigEndianMark;
+    case Mark::None:
+        break;
+    }
+    return {};
+}
+
+Document readDocument(std::string_view content)
+{
+    for (const Mark mark : {Mark::Utf8, Mark::Utf16LittleEndian, Mark::Utf16BigEndian}) {
+        const std::string_view bom = markBytes(mark);
+        if (content.substr(0, bom.size()) != bom)
+            continue;
+        const std::string_view rest = content.substr(bom.size());
+        if (mark == Mark::Utf8)
+            return {mark, std::string(rest)};
+        const std::u16string units = utf16Units(rest, mark);
+        return {mark, QString::fromStdU16String(units).toStdString()};
+    }
+    return {Mark::None, std::string(content)};
+}
+
+/** The file's bytes for a body, in the document's own encoding and with its byte-order mark. */
+std::string documentBytes(Mark mark, std::string_view body)
+{
+    std::string bytes(markBytes(mark));
+    if (mark == Mark::Utf16LittleEndian || mark == Mark::Utf16BigEndian)
+        bytes += utf16Bytes(body, mark);
+    else
+        bytes += body;
+    return bytes;
 }
 
 std::string lineEndOf(std::string_view body)
@@ -234,22 +308,28 @@ std::string lineEndOf(std::string_view body)
     return "\r\n";
 }
 
-/** The file's content; an absent file reads as empty, a file that exists but cannot be read as nothing. */
+/**
+ * The file's content; an absent file (or a FIFO, device or socket, which are never opened) reads as
+ * empty, a file that exists but cannot be read, or is too big to be a settings file, as nothing.
+ */
 std::optional<std::string> readExisting(const fs::path& file)
 {
-    std::error_code error;
-    const fs::file_status status = fs::status(file, error);
-    if (status.type() == fs::file_type::not_found)
+    app::FileRead read = app::readRegularFile(file, kMaxProfileFileBytes);
+    switch (read.status) {
+    case app::ReadStatus::Read:
+        return std::move(read.content);
+    case app::ReadStatus::Missing:
+    case app::ReadStatus::NotRegular:
         return std::string();
-    if (error || status.type() != fs::file_type::regular)
+    case app::ReadStatus::Cut:
+        qCInfo(lcFiles) << file.c_str() << "is larger than" << kMaxProfileFileBytes
+                        << "bytes: not a settings file, left alone";
+        errno = EFBIG;
         return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return content;
+    case app::ReadStatus::Unreadable:
+        break;
+    }
+    return std::nullopt;
 }
 
 bool holdsLineBreakOrZero(const app::Text& text)
@@ -274,9 +354,11 @@ app::Text readProfileText(const fs::path& file, const app::Text& section, const 
         return {};
     const app::Text fallback = cut(trimRight(asCString(defaultValue)));
 
-    const app::ByteBlock content = app::readFile(fs::path(path));
-    const Document document = splitMark(content);
-    if (!document.utf8) {
+    const std::optional<std::string> content = readExisting(fs::path(path));
+    if (!content)
+        return fallback;
+    const Document document = readDocument(*content);
+    if (!document.utf8()) {
         const std::vector<Line> lines = parseLines(document.body, Encoding::Gbk);
         const Position position = locate(lines, sectionName, keyName, Encoding::Gbk);
         if (!position.entry)
@@ -293,66 +375,100 @@ app::Text readProfileText(const fs::path& file, const app::Text& section, const 
     return cut(asCString(app::utf8ToGbk(std::string(unquote(lines[*position.entry].value)))));
 }
 
-bool writeProfileText(const fs::path& file, const app::Text& section, const app::Text& key,
-                      const app::Text& value)
+namespace {
+
+bool acceptableEntry(const app::Text& section, const ProfileEntry& entry)
 {
-    if (file.empty() || trim(section).empty() || trim(key).empty())
+    if (trim(section).empty() || trim(entry.key).empty())
         return false;
-    if (holdsLineBreakOrZero(section) || holdsLineBreakOrZero(key) || holdsLineBreakOrZero(value))
+    if (holdsLineBreakOrZero(section) || holdsLineBreakOrZero(entry.key) || holdsLineBreakOrZero(entry.value))
         return false;
     // Names that would read back as another section, a comment or another key.
-    const std::string_view keyName = trim(key);
-    if (findCharacter(section, ']', Encoding::Gbk) != npos || key.find('=') != npos ||
-        keyName.front() == '[' || keyName.front() == ';' || endsWithLoneLeadByte(section))
-        return false;
+    const std::string_view keyName = trim(entry.key);
+    return findCharacter(section, ']', Encoding::Gbk) == npos && entry.key.find('=') == npos &&
+           keyName.front() != '[' && keyName.front() != ';' && !endsWithLoneLeadByte(section);
+}
 
-    const std::optional<std::string> content = readExisting(file);
-    if (!content)
-        return false;
-    const Document document = splitMark(*content);
-    const Encoding encoding = document.utf8 ? Encoding::Utf8 : Encoding::Gbk;
-    const std::string sectionText = document.utf8 ? app::gbkToUtf8(section) : section;
-    const std::string keyText = document.utf8 ? app::gbkToUtf8(key) : key;
-    const std::string valueText = document.utf8 ? app::gbkToUtf8(value) : value;
-
-    const std::string_view body = document.body;
+/** The body with the key set to the value, as the desktop's profile functions would leave it. */
+std::string withEntry(const std::string& body, Encoding encoding, const std::string& sectionText,
+                      const std::string& keyText, const std::string& valueText)
+{
     const std::vector<Line> lines = parseLines(body, encoding);
     const Position position = locate(lines, trim(sectionText), trim(keyText), encoding);
     const std::string lineEnd = lineEndOf(body);
+    const std::string_view all = body;
 
     std::string updated;
     if (position.entry) {
         const Line& line = lines[*position.entry];
         const std::size_t valueStart =
             line.equals == npos ? line.begin + line.length : line.begin + line.equals + 1;
-        const std::string_view head = body.substr(line.begin, valueStart - line.begin);
-        updated.append(body.substr(0, line.begin));
+        const std::string_view head = all.substr(line.begin, valueStart - line.begin);
+        updated.append(all.substr(0, line.begin));
         updated.append(line.equals == npos ? trimRight(head) : head);
         if (line.equals == npos)
             updated.push_back('=');
         updated.append(valueText);
-        updated.append(body.substr(line.begin + line.length));
+        updated.append(all.substr(line.begin + line.length));
     } else if (position.section) {
         const Line& anchor = lines[position.lastOfSection.value_or(*position.section)];
         const bool anchorEnded = anchor.end > anchor.begin + anchor.length;
-        updated.append(body.substr(0, anchor.end));
+        updated.append(all.substr(0, anchor.end));
         if (!anchorEnded)
             updated.append(lineEnd);
         updated.append(keyText).append("=").append(valueText);
         if (anchorEnded)
             updated.append(lineEnd);
-        updated.append(body.substr(anchor.end));
+        updated.append(all.substr(anchor.end));
     } else {
-        updated.append(body);
-        if (!body.empty() && body.back() != '\n')
+        updated.append(all);
+        if (!all.empty() && all.back() != '\n')
             updated.append(lineEnd);
         if (!lines.empty() && lines.back().kind != Line::Blank)
             updated.append(lineEnd);
         updated.append("[").append(sectionText).append("]").append(lineEnd);
         updated.append(keyText).append("=").append(valueText).append(lineEnd);
     }
+    return updated;
+}
 
-    return app::writeFile(file, {document.utf8 ? std::string(kUtf8Mark) : std::string(), updated});
+} // namespace
+
+bool writeProfileText(const fs::path& file, const app::Text& section, const app::Text& key,
+                      const app::Text& value)
+{
+    const ProfileEntry entry{key, value};
+    return writeProfileTexts(file, section, std::span(&entry, 1));
+}
+
+bool writeProfileTexts(const fs::path& file, const app::Text& section, std::span<const ProfileEntry> entries)
+{
+    if (file.empty() || entries.empty())
+        return false;
+    for (const ProfileEntry& entry : entries)
+        if (!acceptableEntry(section, entry))
+            return false;
+
+    const std::optional<std::string> content = readExisting(file);
+    if (!content)
+        return false;
+    const Document document = readDocument(*content);
+    if (documentBytes(document.mark, document.body) != *content) {
+        // bytes that do not survive a round trip (a lone surrogate, an odd length) would be lost
+        qCInfo(lcFiles) << file.c_str() << "is not valid text in its own encoding; left alone";
+        errno = EILSEQ;
+        return false;
+    }
+    const Encoding encoding = document.utf8() ? Encoding::Utf8 : Encoding::Gbk;
+    const auto inFileEncoding = [&](const app::Text& text) {
+        return document.utf8() ? app::gbkToUtf8(text) : std::string(text);
+    };
+
+    std::string body = document.body;
+    for (const ProfileEntry& entry : entries)
+        body = withEntry(body, encoding, inFileEncoding(section), inFileEncoding(entry.key),
+                         inFileEncoding(entry.value));
+    return app::writeFile(file, documentBytes(document.mark, body));
 }
 
 } // namespace settings

@@ -1,5 +1,7 @@
 #include "settings/SettingsWindow.h"
 
+#include <cerrno>
+
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,8 +12,10 @@
 #include "app/Files.h"
 #include "app/GbkCodec.h"
 #include "app/HostServices.h"
+#include "app/Logging.h"
 #include "app/WindowLook.h"
 #include "app/WindowManager.h"
+#include "app/WriteFailure.h"
 #include "settings/ProfileFile.h"
 #include "settings/SettingsKeys.h"
 
@@ -63,12 +67,6 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 app::Text readSetting(const char* key)
 {
     return readProfileText(settingsFilePath(), kSection, key);
-}
-
-void writeSetting(const char* key, const app::Text& value)
-{
-    // a failed write is not reported: the confirmation follows all the same
-    (void)writeProfileText(settingsFilePath(), kSection, key, value);
 }
 
 } // namespace
@@ -143,10 +141,24 @@ void SettingsWindow::explainScope()
 
 void SettingsWindow::save()
 {
-    writeSetting(kLanguageKey, app::comboItemText(m_language, m_language->currentIndex()));
-    writeSetting(kScopeKey, app::comboItemText(m_scope, m_scope->currentIndex()));
-    writeSetting(kStartOnOpenKey, app::comboItemText(m_startOnOpen, m_startOnOpen->currentIndex()));
-    writeSetting(kAutoPasteKey, m_autoPaste->isChecked() ? kWordTrue : kWordFalse);
+    const ProfileEntry entries[] = {
+        {kLanguageKey, app::comboItemText(m_language, m_language->currentIndex())},
+        {kScopeKey, app::comboItemText(m_scope, m_scope->currentIndex())},
+        {kStartOnOpenKey, app::comboItemText(m_startOnOpen, m_startOnOpen->currentIndex())},
+        {kAutoPasteKey, m_autoPaste->isChecked() ? kWordTrue : kWordFalse},
+    };
+    const std::filesystem::path file = settingsFilePath();
+    errno = 0;
+    if (!writeProfileTexts(file, kSection, entries)) {
+        const QString reason = app::writeFailureReason(file, errno);
+        qCInfo(lcFiles) << "settings not saved to" << file.c_str() << ":" << reason;
+        // the window stays open with the user's choices, so a second try needs no new picking
+        app::hostServices().messageBox(
+            app::qStringToGbk(QStringLiteral("设置没有保存。\n\n无法写入 %1：%2")
+                                  .arg(QString::fromStdString(file.string()), reason)),
+            app::kStyleWarning, app::qStringToGbk(QStringLiteral("保存失败")));
+        return;
+    }
 
     app::hostServices().messageBox(app::qStringToGbk(QStringLiteral("设置成功!!")), app::kStyleInformation,
                                    app::qStringToGbk(QStringLiteral("成功")));

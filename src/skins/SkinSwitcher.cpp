@@ -1,16 +1,23 @@
 #include "skins/SkinSwitcher.h"
 
+#include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
 #include <elf.h>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
+#include <QByteArray>
+#include <QCryptographicHash>
 #include <QString>
 
 #include "app/Application.h"
 #include "app/Files.h"
+#include "app/Logging.h"
 #include "skins/BuiltinData.h"
 #include "skins/SkinCatalog.h"
 
@@ -76,20 +83,95 @@ bool isWholeSharedObject(const std::filesystem::path& path, std::string& reason)
 // shut-down; its pages stay mapped so that nothing Qt still holds can point into a hole.
 constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
 
+/** Why the last deployment could not put our engine in place; empty when it did or had no need to. */
+std::string& deploymentProblem()
+{
+    static std::string problem;
+    return problem;
+}
+
+QByteArray engineHash(const char* bytes, std::size_t size)
+{
+    return QCryptographicHash::hash(QByteArrayView(bytes, qsizetype(size)), QCryptographicHash::Sha256);
+}
+
+const QByteArray& carriedEngineHash()
+{
+    static const QByteArray hash =
+        engineHash(reinterpret_cast<const char*>(skinEngineLibrary().data()), skinEngineLibrary().size());
+    return hash;
+}
+
+enum class Found
+{
+    Nothing,
+    OurEngine,
+    SomethingElse
+};
+
+/** The file last found to hold our engine; any change to it (a new inode, a write, a chmod) shows. */
+struct VerifiedFile
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified = {};
+    timespec changed = {};
+
+    bool operator==(const VerifiedFile& other) const
+    {
+        return device == other.device && inode == other.inode && modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec && changed.tv_sec == other.changed.tv_sec &&
+               changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+std::optional<VerifiedFile>& lastVerified()
+{
+    static std::optional<VerifiedFile> file;
+    return file;
+}
+
+// Size first: a file of another size is not ours and is never read. A FIFO or device of that name
+// is neither opened nor read. A file verified before and untouched since is not read again, so a
+// click on a skin costs no hashing.
+Found whatIsDeployed(const std::filesystem::path& path)
+{
+    struct stat st = {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? Found::Nothing : Found::SomethingElse;
+    if (!S_ISREG(st.st_mode) || std::size_t(st.st_size) != skinEngineLibrary().size())
+        return Found::SomethingElse;
+    const VerifiedFile identity{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
+    if (lastVerified() == identity)
+        return Found::OurEngine;
+    const app::FileRead read = app::readRegularFile(path, skinEngineLibrary().size());
+    if (read.status != app::ReadStatus::Read ||
+        engineHash(read.content.data(), read.content.size()) != carriedEngineHash())
+        return Found::SomethingElse;
+    lastVerified() = identity;
+    return Found::OurEngine;
+}
+
 AttachFunction attachFunction()
 {
     if (g_engine.attach)
         return g_engine.attach;
 
     const std::filesystem::path path = app::runPath(kEngineFileName);
-    std::string reason;
+    std::string reason = deploymentProblem();
     void* module = nullptr;
-    if (isWholeSharedObject(path, reason)) {
+    const Found found = whatIsDeployed(path);
+    if (found == Found::OurEngine && isWholeSharedObject(path, reason)) {
         module = dlopen(path.c_str(), kOpenFlags);
         if (!module)
             reason = lastLoaderError();
+    } else if (reason.empty()) {
+        reason =
+            found == Found::Nothing ? "the file is missing" : "the file is not the program's own skin engine";
     }
-    if (!module)
+    // A foreign file that could not be replaced is not passed over for a library of that name found
+    // elsewhere: the user must see that it stands there.
+    if (!module && found != Found::SomethingElse)
         module = dlopen(kEngineFileName, kOpenFlags);
     if (module) {
         dlerror();
@@ -111,11 +193,34 @@ AttachFunction attachFunction()
 void deploySkinEngine()
 {
     const std::filesystem::path path = app::runPath(kEngineFileName);
-    if (app::fileExists(path))
+    const Found found = whatIsDeployed(path);
+    if (found == Found::OurEngine) {
+        deploymentProblem().clear();
         return;
+    }
+    errno = 0;
+    if (found == Found::SomethingElse) {
+        qCInfo(lcSkins) << path.c_str() << "is not the program's own skin engine; replacing it";
+        // Removed rather than written over: a read-only file would refuse the write, and a link
+        // would be written through to wherever it points. A folder of that name is left alone.
+        struct stat st = {};
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+            ::unlink(path.c_str());
+    }
     const std::span<const unsigned char> library = skinEngineLibrary();
-    app::writeFile(path, app::ByteBlock(reinterpret_cast<const char*>(library.data()), library.size()));
-    app::setFileAttributes(path, 2);
+    if (app::writeFile(path, app::ByteBlock(reinterpret_cast<const char*>(library.data()), library.size()))) {
+        app::setFileAttributes(path, 2);
+        deploymentProblem().clear();
+        return;
+    }
+    const int writeError = errno;
+    deploymentProblem() =
+        found == Found::SomethingElse
+            ? "a file that is not the program's own skin engine stands there and cannot be replaced"
+            : "the library cannot be written";
+    if (writeError != 0)
+        deploymentProblem() += std::string(": ") + std::strerror(writeError);
+    qCInfo(lcSkins) << path.c_str() << ":" << deploymentProblem().c_str();
 }
 
 void applySkin(std::int32_t skinNumber)

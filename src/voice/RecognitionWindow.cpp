@@ -1,6 +1,9 @@
 #include "voice/RecognitionWindow.h"
 
+#include <cerrno>
+
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
@@ -11,9 +14,11 @@
 #include "app/Files.h"
 #include "app/GbkCodec.h"
 #include "app/HostServices.h"
+#include "app/Logging.h"
 #include "app/TextOps.h"
 #include "app/WindowLook.h"
 #include "app/WindowManager.h"
+#include "app/WriteFailure.h"
 #include "settings/ProfileFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsWindow.h"
@@ -21,12 +26,13 @@
 #include "voice/PhraseActions.h"
 #include "voice/RecognitionRules.h"
 #include "voice/SpeechRecognizer.h"
-#include "voice/WordList.h"
+#include "voice/WordListFile.h"
 
 namespace voice {
 
 namespace {
 
+const QString kWindowTitle = QStringLiteral("Marqeth语音识别");
 const QString kStartCaption = QStringLiteral("开启(&A)");
 const QString kStartingCaption = QStringLiteral("正在开启...");
 const QString kStopCaption = QStringLiteral("关闭(&Z)");
@@ -70,7 +76,7 @@ void setRecognizerFactory(RecognizerFactory factory)
 RecognitionWindow::RecognitionWindow(const RecognizerFactory& makeRecognizer, QWidget* parent)
     : QWidget(parent)
 {
-    app::makeFixedDialogWindow(this, 339, 254, QStringLiteral("Marqeth语音识别"));
+    app::makeFixedDialogWindow(this, 339, 254, kWindowTitle);
     buildControls();
     if (makeRecognizer)
         m_recognizer = makeRecognizer(this);
@@ -158,8 +164,9 @@ void RecognitionWindow::runCreation()
     state.autoStartOnOpen = readSetting(settings::kStartOnOpenKey);
     state.chatCommandLine = chatCommandLineOf(readSetting(settings::kChatCommandKey));
 
-    state.commandWordsFile = app::readFile(app::runPath("db/db.txt"));
-    state.commandWords = readWordList(state.commandWordsFile);
+    LoadedWordList wordList = loadWordList(app::runPath("db/db.txt"));
+    state.commandWordsFile = std::move(wordList.fileBytes);
+    state.commandWords = std::move(wordList.phrases);
 
     if (isYesWord(state.autoStartOnOpen)) {
         startListening();
@@ -209,7 +216,57 @@ void RecognitionWindow::phraseRecognized(const app::Text& heard)
 
 void RecognitionWindow::saveTranscript()
 {
-    m_transcript.save(m_transcriptBox->content());
+    errno = 0;
+    if (m_transcript.save(m_transcriptBox->content())) {
+        if (m_lastChangeUnsaved)
+            setWindowTitle(kWindowTitle);
+        m_lastChangeUnsaved = false;
+        return;
+    }
+    const QString reason = app::writeFailureReason(m_transcript.path(), errno);
+    qCInfo(lcFiles) << "transcript not saved to" << m_transcript.path().c_str() << ":" << reason;
+    m_lastChangeUnsaved = true;
+    // the title, not a label: no control of the window's layout may move
+    setWindowTitle(kWindowTitle + QStringLiteral(" - 记录未保存：") + reason);
+}
+
+void RecognitionWindow::keepUnsavedTranscript()
+{
+    const app::Text content = m_transcriptBox->content();
+    const std::filesystem::path folder = app::userDataDirectory() / "unsaved";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    // never over an earlier rescue: the same rule of free names as in the run directory
+    const TranscriptFile rescue(folder, app::utf8ToGbk(m_transcript.path().stem().string()));
+    errno = 0;
+    if (!error && rescue.save(content)) {
+        qCInfo(lcFiles) << "unsaved transcript kept in" << rescue.path().c_str();
+        app::hostServices().messageBox(
+            app::qStringToGbk(QStringLiteral("本次识别的记录没能保存到 %1。\n\n它已另存为 %2。")
+                                  .arg(QString::fromStdString(m_transcript.path().string()),
+                                       QString::fromStdString(rescue.path().string()))),
+            app::kStyleWarning, app::qStringToGbk(QStringLiteral("记录未保存")));
+        return;
+    }
+    const QString reason = app::writeFailureReason(rescue.path(), error ? error.value() : errno);
+    qCInfo(lcFiles) << "unsaved transcript could not be kept in" << rescue.path().c_str() << ":" << reason;
+    const bool onClipboard = app::hostServices().setClipboardText(content);
+    app::hostServices().messageBox(
+        app::qStringToGbk(QStringLiteral("本次识别的记录没能保存到 %1，也没能另存为 %2（%3）。\n\n%4")
+                              .arg(QString::fromStdString(m_transcript.path().string()),
+                                   QString::fromStdString(rescue.path().string()), reason,
+                                   onClipboard ? QStringLiteral("记录已复制到剪贴板，请粘贴到别处保存。")
+                                               : QStringLiteral("也没能把记录复制到剪贴板。"))),
+        app::kStyleWarning, app::qStringToGbk(QStringLiteral("记录未保存")));
+}
+
+void RecognitionWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_lastChangeUnsaved) {
+        m_lastChangeUnsaved = false;
+        keepUnsavedTranscript();
+    }
+    QWidget::closeEvent(event);
 }
 
 void RecognitionWindow::train()

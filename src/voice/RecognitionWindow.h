@@ -63,13 +63,23 @@ public:
     /** The file this opening saves its transcript to. */
     const std::filesystem::path& transcriptPath() const { return m_transcript.path(); }
 
+    /** True while the transcript's last change could not be saved (the title says so meanwhile). */
+    bool lastChangeUnsaved() const { return m_lastChangeUnsaved; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    /**
+     * Closing with the last change unsaved keeps the text in the user's data folder
+     * (unsaved/<the opening's name>.txt) and says where; when even that fails it says so and puts the
+     * text on the clipboard.
+     */
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();
     void runCreation();
     void startListening();
+    void keepUnsavedTranscript();
 
     std::unique_ptr<SpeechRecognizer> m_recognizer;
     TranscriptFile m_transcript;
@@ -77,6 +87,7 @@ private:
     app::TextEditBox* m_transcriptBox = nullptr;
     HotkeyFeedbackLabel* m_hotkeyLabel = nullptr;
     QPushButton* m_toggleButton = nullptr;
+    bool m_lastChangeUnsaved = false;
 };
 
 /** Opens the recognition window modally; returns when it has been destroyed. */

@@ -51,6 +51,39 @@ TEST_F(FilesTest, FailuresGiveEmptyOrFalse)
     EXPECT_TRUE(fs::is_directory(m_dir));
 }
 
+TEST_F(FilesTest, OnlyRegularFilesAreReadAndNothingBlocks)
+{
+    // a FIFO opened for reading would wait for a writer for ever
+    ASSERT_EQ(::mkfifo((m_dir / "fifo").c_str(), 0600), 0);
+    fs::create_symlink(m_dir / "fifo", m_dir / "link-to-fifo");
+    std::ofstream(m_dir / "file", std::ios::binary) << "0123456789";
+    fs::create_symlink(m_dir / "file", m_dir / "link-to-file");
+    const struct
+    {
+        fs::path path;
+        std::size_t limit;
+        app::ReadStatus status;
+        app::ByteBlock content;
+    } cases[] = {
+        {m_dir / "fifo", 100, app::ReadStatus::NotRegular, ""},
+        {m_dir / "link-to-fifo", 100, app::ReadStatus::NotRegular, ""},
+        {"/dev/zero", 100, app::ReadStatus::NotRegular, ""},
+        {m_dir, 100, app::ReadStatus::NotRegular, ""},
+        {m_dir / "missing", 100, app::ReadStatus::Missing, ""},
+        {m_dir / "file" / "below", 100, app::ReadStatus::Missing, ""},
+        {m_dir / "link-to-file", 100, app::ReadStatus::Read, "0123456789"},
+        {m_dir / "file", 10, app::ReadStatus::Read, "0123456789"},
+        {m_dir / "file", 4, app::ReadStatus::Cut, "0123"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string() + " limit " + std::to_string(c.limit));
+        const app::FileRead read = app::readRegularFile(c.path, c.limit);
+        EXPECT_EQ(read.status, c.status);
+        EXPECT_EQ(read.content, c.content);
+    }
+    EXPECT_EQ(app::readFile(m_dir / "fifo"), "");
+}
+
 TEST_F(FilesTest, ReadOnlyFileIsRefusedAndKept)
 {
     const fs::path file = m_dir / "ro.txt";

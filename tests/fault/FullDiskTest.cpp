@@ -17,8 +17,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QString>
+
 #include "FaultSupport.h"
 #include "app/Files.h"
+#include "app/WriteFailure.h"
 #include "settings/ProfileFile.h"
 
 namespace fs = std::filesystem;
@@ -118,6 +121,23 @@ TEST_F(FullDiskTest, WritesFailAndOldFilesStayWhole)
     EXPECT_EQ(app::readFile(transcript), " old phrase new phrase");
     EXPECT_TRUE(settings::writeProfileText(settingsFile, "sys", "zdzt", "z"));
     EXPECT_EQ(settings::readProfileText(settingsFile, "sys", "zdzt"), "z");
+}
+
+TEST_F(FullDiskTest, TheUserIsToldTheDiskIsFull)
+{
+    const fs::path settingsFile = m_disk / "test.ini";
+    const std::string oldSettings = "[sys]\r\nsbfs=x\r\n";
+    ASSERT_TRUE(app::writeFile(settingsFile, oldSettings));
+    fill();
+
+    const settings::ProfileEntry entries[] = {{"sbfs", "y"}, {"sbqy", "y"}, {"sfzdyx", "y"}, {"zdzt", "y"}};
+    errno = 0;
+    EXPECT_FALSE(settings::writeProfileTexts(settingsFile, "sys", entries));
+    const QString reason = app::writeFailureReason(settingsFile, errno);
+    // the stand-in for a full disk fails writes with EFBIG instead of ENOSPC
+    const QString expected = m_tmpfs ? QStringLiteral("磁盘已满") : QStringLiteral("文件超过了允许的大小");
+    EXPECT_EQ(reason, expected) << reason.toStdString();
+    EXPECT_EQ(app::readFile(settingsFile), oldSettings) << "none of the four values may be written alone";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // A run directory that the user may not write: writes report false, nothing crashes, the old files
 // stay whole and nothing new appears. Root writes anywhere, so the writes run in a child process
 // that has dropped to the unprivileged user "nobody"; the parent (root) then checks the files.
+#include <cerrno>
 #include <filesystem>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -10,8 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QString>
+
 #include "FaultSupport.h"
 #include "app/Files.h"
+#include "app/WriteFailure.h"
 #include "settings/ProfileFile.h"
 
 namespace fs = std::filesystem;
@@ -102,6 +106,24 @@ TEST_F(ReadOnlyRunDirectoryTest, WritesAreRefusedAndFilesStayWhole)
     EXPECT_EQ(app::readFile(m_run / "test.ini"), kSettings);
     EXPECT_EQ(app::readFile(m_run / "transcript.txt"), kTranscript);
     EXPECT_EQ(entries(), (std::set<std::string>{"test.ini", "transcript.txt"}));
+}
+
+// What the settings window and the recognition window tell the user about such a refusal.
+TEST_F(ReadOnlyRunDirectoryTest, TheUserIsToldWhy)
+{
+    const std::vector<bool (*)(const fs::path&)> checks = {
+        [](const fs::path& run) {
+            errno = 0;
+            return !settings::writeProfileText(run / "test.ini", "sys", "zdzt", "new") &&
+                   app::writeFailureReason(run / "test.ini", errno) == QStringLiteral("文件是只读的");
+        },
+        [](const fs::path& run) {
+            errno = 0;
+            return !app::writeFile(run / "new.txt", " a phrase") &&
+                   app::writeFailureReason(run / "new.txt", errno) == QStringLiteral("没有写入权限");
+        },
+    };
+    EXPECT_EQ(runAsNobody(checks, m_run), 0) << "the check of that number (from 1) failed as nobody";
 }
 
 // A file the user may write, in a folder the user may not: the file is rewritten in place, whole.

@@ -1,6 +1,7 @@
 // The INI reader and writer on any file content, section, key and value.
 // Input (FuzzedDataProvider): section, key and value as random-length strings ("\" ends each), then
 // the file's content; the last byte's low bit puts a UTF-8 byte-order mark before the content.
+// Content that happens to start with a UTF-16 byte-order mark is read and written as UTF-16.
 // - A read gives at most kMaxProfileValueBytes bytes, no line break and no zero byte; from a GBK
 //   file it is a run of the file's own bytes.
 // - A write that is refused leaves the file byte for byte as it was; so does every refusal the
@@ -139,6 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string content =
         (marked ? std::string(kUtf8Mark) : std::string()) + input.ConsumeRemainingBytesAsString();
     const bool utf8 = std::string_view(content).substr(0, kUtf8Mark.size()) == kUtf8Mark;
+    const std::string_view utf16Mark = std::string_view(content).substr(0, 2);
+    const bool utf16 = !utf8 && (utf16Mark == "\xFF\xFE" || utf16Mark == "\xFE\xFF");
     const fs::path& file = scratchFile();
     store(file, content);
 
@@ -146,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(read.size() <= settings::kMaxProfileValueBytes, "a read is cut to the buffer");
     fuzz::check(read.find_first_of(std::string_view("\n\0", 2)) == app::Text::npos,
                 "a read holds no line feed and no zero byte");
-    if (!utf8)
+    if (!utf8 && !utf16)
         fuzz::check(content.find(read) != std::string::npos, "a read from a GBK file is a run of its bytes");
 
     const bool written = settings::writeProfileText(file, section, key, value);
@@ -166,16 +169,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Its "]" would read back as the trail byte of the section's last character.
     fuzz::check(!endsInLeadByte(section), "a section ending inside a character is refused");
+    const bool convertible =
+        !(utf8 || utf16) || (isValidGbk(section) && isValidGbk(key) && isValidGbk(value));
+    const bool plainValue = trim(value) == value &&
+                            !(value.size() >= 2 && value.front() == '"' && value.back() == '"') &&
+                            value.size() <= settings::kMaxProfileValueBytes;
+    if (utf16) {
+        fuzz::check(std::string_view(after).substr(0, 2) == utf16Mark && after.size() % 2 == 0,
+                    "a UTF-16 file stays UTF-16 with its byte-order mark");
+        if (plainValue && convertible)
+            fuzz::check(settings::readProfileText(file, section, key) == value, "a written value reads back");
+        return 0;
+    }
     fuzz::check(utf8 == (std::string_view(after).substr(0, kUtf8Mark.size()) == kUtf8Mark),
                 "a write keeps the byte-order mark, or its absence");
     const std::size_t skip = utf8 ? kUtf8Mark.size() : 0;
     fuzz::check(keepsOtherLines(std::string_view(content).substr(skip), std::string_view(after).substr(skip)),
                 "a write keeps every other line");
 
-    const bool plainValue = trim(value) == value &&
-                            !(value.size() >= 2 && value.front() == '"' && value.back() == '"') &&
-                            value.size() <= settings::kMaxProfileValueBytes;
-    const bool convertible = !utf8 || (isValidGbk(section) && isValidGbk(key) && isValidGbk(value));
     if (plainValue && convertible)
         fuzz::check(settings::readProfileText(file, section, key) == value, "a written value reads back");
     return 0;

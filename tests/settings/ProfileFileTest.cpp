@@ -1,14 +1,21 @@
 #include "settings/ProfileFile.h"
 
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <QString>
 
 #include "app/GbkCodec.h"
 #include "settings/SettingsKeys.h"
@@ -372,6 +379,102 @@ TEST_F(SettingsProfileFiles, FollowsTheFileRules)
 
     // a folder in the file's place is refused
     EXPECT_FALSE(writeProfileText(m_folder, "sys", "sbfs", "x"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// UTF-16 files, as the desktop's own profile functions read them
+
+/** UTF-16 bytes, with a byte-order mark, of a text written here in UTF-8. */
+std::string utf16(const std::string& utf8, bool littleEndian)
+{
+    std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t unit : QString::fromStdString(utf8).toStdU16String()) {
+        const char low = char(unit & 0xFF);
+        const char high = char(unit >> 8);
+        bytes += littleEndian ? std::string{low, high} : std::string{high, low};
+    }
+    return bytes;
+}
+
+class SettingsProfileUtf16 : public TemporaryFolder, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(SettingsProfileUtf16, ReadsAndWritesInUtf16Only)
+{
+    const bool littleEndian = GetParam();
+    spit(m_file, utf16("; 说明\r\n[sys]\r\nsbfs=英文\r\nltcx=\"C:\\聊天\\chat.exe\"\r\n", littleEndian));
+    EXPECT_EQ(readProfileText(m_file, "sys", "sbfs"), settings::kWordEnglish);
+    EXPECT_EQ(readProfileText(m_file, "SYS", "ltcx"), g("C:\\聊天\\chat.exe"));
+
+    ASSERT_TRUE(writeProfileText(m_file, "sys", "sbfs", settings::kWordChinese));
+    ASSERT_TRUE(writeProfileText(m_file, "sys", "zdzt", settings::kWordTrue));
+    ASSERT_TRUE(writeProfileText(m_file, g("其他"), "k", g("值")));
+    EXPECT_EQ(slurp(m_file),
+              utf16("; 说明\r\n[sys]\r\nsbfs=中文\r\nltcx=\"C:\\聊天\\chat.exe\"\r\nzdzt=真\r\n"
+                    "\r\n[其他]\r\nk=值\r\n",
+                    littleEndian));
+    EXPECT_EQ(readProfileText(m_file, "sys", "sbfs"), settings::kWordChinese);
+}
+
+TEST_P(SettingsProfileUtf16, BrokenUtf16IsLeftAlone)
+{
+    const std::string odd = utf16("[sys]\r\nsbfs=英文\r\n", GetParam()) + "x";
+    spit(m_file, odd);
+    EXPECT_FALSE(writeProfileText(m_file, "sys", "sbfs", settings::kWordChinese));
+    EXPECT_EQ(slurp(m_file), odd);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteOrders, SettingsProfileUtf16, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "LittleEndian" : "BigEndian";
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// Several values at once, and files that are no settings files
+
+TEST_F(SettingsProfileFiles, SeveralValuesInOneWrite)
+{
+    spit(m_file, g("; 注\r\n[sys]\r\nsbqy=系统\r\n"));
+    const settings::ProfileEntry entries[] = {
+        {"sbfs", g("英文")}, {"sbqy", g("程序本身")}, {"sfzdyx", g("不好")}, {"zdzt", g("真")}};
+    ASSERT_TRUE(settings::writeProfileTexts(m_file, "sys", entries));
+    EXPECT_EQ(slurp(m_file), g("; 注\r\n[sys]\r\nsbqy=程序本身\r\nsbfs=英文\r\nsfzdyx=不好\r\nzdzt=真\r\n"));
+
+    const settings::ProfileEntry withABadOne[] = {{"sbfs", g("中文")}, {"zdzt", "x\r\n[other]"}};
+    EXPECT_FALSE(settings::writeProfileTexts(m_file, "sys", withABadOne));
+    EXPECT_EQ(readProfileText(m_file, "sys", "sbfs"), g("英文")) << "one bad value refuses them all";
+}
+
+TEST_F(SettingsProfileFiles, AFifoIsNeitherOpenedNorWaitedFor)
+{
+    ASSERT_EQ(::mkfifo(m_file.c_str(), 0600), 0);
+    auto reading = std::async(std::launch::async, [&] {
+        return std::pair(readProfileText(m_file, "sys", "sbfs", "D"),
+                         writeProfileText(m_file, "sys", "sbfs", "x"));
+    });
+    if (reading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // a writer releases the blocked reader, so the test ends instead of hanging
+        const int writer = ::open(m_file.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        FAIL() << "reading a FIFO named test.ini blocked";
+    }
+    const auto [read, written] = reading.get();
+    EXPECT_EQ(read, "D");
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(fs::is_fifo(m_file));
+}
+
+TEST_F(SettingsProfileFiles, AHugeFileIsLeftAlone)
+{
+    std::string huge = "[sys]\r\nsbfs=" + std::string(settings::kMaxProfileFileBytes, 'x') + "\r\n";
+    spit(m_file, huge);
+    EXPECT_EQ(readProfileText(m_file, "sys", "sbfs", "D"), "D");
+    errno = 0;
+    EXPECT_FALSE(writeProfileText(m_file, "sys", "sbfs", "y"));
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(fs::file_size(m_file), huge.size());
 }
 
 } // namespace

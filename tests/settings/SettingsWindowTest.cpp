@@ -1,5 +1,6 @@
 #include "settings/SettingsWindow.h"
 
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -69,7 +70,28 @@ public:
     std::function<void()> whileShown;
 };
 
+enum class Obstacle
+{
+    ReadOnlyFile,
+    Folder,
+    LinkToReadOnlyFile,
+    HugeFile
+};
+
+fs::path g_renamesOnto;
+int g_renames = 0;
+
 } // namespace
+
+// Counts the renames onto one file: a save must replace the settings file exactly once.
+extern "C" int rename(const char* from, const char* to)
+{
+    static const auto real =
+        reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
+    if (!g_renamesOnto.empty() && fs::path(to) == g_renamesOnto)
+        ++g_renames;
+    return real(from, to);
+}
 
 class SettingsWindowTest : public QObject
 {
@@ -346,14 +368,79 @@ private slots:
         QCOMPARE(m_host.shown.size(), size_t(1));
     }
 
-    void saveConfirmsEvenWhenTheFileIsReadOnly()
+    void saveReplacesTheFileOnce()
     {
-        spit(m_file, "[sys]\r\n");
-        fs::permissions(m_file, fs::perms::owner_read);
-        QPointer<QWidget> window = open();
+        spit(m_file, g("[sys]\r\nsbfs=英文\r\n"));
+        QWidget* window = open();
+        g_renamesOnto = m_file;
+        g_renames = 0;
         QTest::mouseClick(control<QPushButton>(window, "按钮1"), Qt::LeftButton);
+        g_renamesOnto.clear();
+        // one replacement of the whole file: a save killed half way leaves the old values or the new
+        QCOMPARE(g_renames, 1);
+        QCOMPARE(slurp(m_file), g("[sys]\r\nsbfs=英文\r\nsbqy=系统\r\nsfzdyx=是的\r\nzdzt=假\r\n"));
+    }
+
+    void saveWarnsAndStaysOpenWhenTheFileCannotBeWritten_data()
+    {
+        QTest::addColumn<int>("obstacle");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only file") << int(Obstacle::ReadOnlyFile) << QStringLiteral("文件是只读的");
+        QTest::newRow("a folder named test.ini") << int(Obstacle::Folder) << QStringLiteral("文件夹");
+        QTest::newRow("link to a read-only file")
+            << int(Obstacle::LinkToReadOnlyFile) << QStringLiteral("只读");
+        QTest::newRow("too big to be a settings file") << int(Obstacle::HugeFile) << QStringLiteral("大小");
+    }
+
+    void saveWarnsAndStaysOpenWhenTheFileCannotBeWritten()
+    {
+        QFETCH(int, obstacle);
+        QFETCH(QString, reason);
+        const fs::path target = m_file.parent_path() / "elsewhere.ini";
+        switch (Obstacle(obstacle)) {
+        case Obstacle::ReadOnlyFile:
+            spit(m_file, "[sys]\r\n");
+            fs::permissions(m_file, fs::perms::owner_read);
+            break;
+        case Obstacle::Folder:
+            fs::create_directory(m_file);
+            break;
+        case Obstacle::LinkToReadOnlyFile:
+            spit(target, "[sys]\r\n");
+            fs::permissions(target, fs::perms::owner_read);
+            fs::create_symlink(target, m_file);
+            break;
+        case Obstacle::HugeFile:
+            spit(m_file, "[sys]\r\n;" + std::string(settings::kMaxProfileFileBytes, 'x') + "\r\n");
+            break;
+        }
+        const std::string before = fs::is_regular_file(m_file) ? slurp(m_file) : std::string();
+
+        QPointer<QWidget> window = open();
+        pick(box(window, "组合框1"), 1);
+        QTest::mouseClick(control<QPushButton>(window, "按钮1"), Qt::LeftButton);
+
         QCOMPARE(m_host.shown.size(), size_t(1));
-        QCOMPARE(slurp(m_file), std::string("[sys]\r\n"));
+        const QString shown = app::gbkToQString(m_host.shown[0].content);
+        QVERIFY2(!shown.contains(QStringLiteral("设置成功")), qPrintable(shown));
+        QVERIFY2(shown.contains(QString::fromStdString(m_file.string())), qPrintable(shown));
+        QVERIFY2(shown.contains(reason), qPrintable(shown));
+        QCOMPARE(m_host.shown[0].style, app::kStyleWarning);
+        QCoreApplication::processEvents();
+        QVERIFY2(window && window->isVisible(), "the window closed although nothing was saved");
+        QCOMPARE(box(window, "组合框1")->currentIndex(), 1);
+        if (fs::is_regular_file(m_file))
+            QCOMPARE(slurp(m_file), before);
+
+        // once the obstacle is gone the same window saves and confirms
+        if (fs::is_directory(m_file) || fs::is_symlink(m_file) || fs::file_size(m_file) > 100)
+            fs::remove(m_file);
+        else
+            fs::permissions(m_file, fs::perms::owner_read | fs::perms::owner_write);
+        QTest::mouseClick(control<QPushButton>(window, "按钮1"), Qt::LeftButton);
+        QCOMPARE(m_host.shown.size(), size_t(2));
+        QCOMPARE(m_host.shown[1].content, g("设置成功!!"));
+        QCOMPARE(settings::readProfileText(m_file, "sys", "sbfs"), g("英文"));
         QTRY_VERIFY(window.isNull());
     }
 

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleFactory>
@@ -141,7 +142,7 @@ class SkinEngineTest : public QObject
 
 private slots:
     void initTestCase();
-    void deploysOnlyWhenNothingOfThatNameExists();
+    void deploysOurEngineOverAnyOtherFile();
     void loadsTheEngineFromTheRunDirectory();
     void everySkinBecomesTheLookOfTheProcess_data();
     void everySkinBecomesTheLookOfTheProcess();
@@ -167,7 +168,7 @@ void SkinEngineTest::initTestCase()
     m_originalStyle = QApplication::style()->name();
 }
 
-void SkinEngineTest::deploysOnlyWhenNothingOfThatNameExists()
+void SkinEngineTest::deploysOurEngineOverAnyOtherFile()
 {
     QTemporaryDir directory;
     app::setRunDirectoryForTesting(directory.path().toStdString());
@@ -179,7 +180,7 @@ void SkinEngineTest::deploysOnlyWhenNothingOfThatNameExists()
 
     std::ofstream(path, std::ios::trunc) << "another library";
     skins::deploySkinEngine();
-    QCOMPARE(fileContent(path), std::string("another library"));
+    QVERIFY2(fileContent(path) == carriedEngine(), "a file that is not our engine was kept");
 
     fs::remove(path);
     skins::deploySkinEngine();
@@ -252,6 +253,10 @@ void SkinEngineTest::everySkinBecomesTheLookOfTheProcess()
 
 void SkinEngineTest::fixedLooksSurviveEverySkin()
 {
+    // the input box has the focus: a blinking cursor would make two grabs differ by their timing
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto restoreFlashTime = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
     FixedLookWindow window;
     skins::applySkin(23);
     const QImage yellow = grabbed(window.yellowLabel);

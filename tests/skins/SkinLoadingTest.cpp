@@ -1,14 +1,20 @@
-// Loading the engine: whatever stands in the run directory under the engine's name is used as it
-// is, and anything that is not a usable engine ends the process with the fatal error, never a crash.
+// Loading the engine: only the engine the program carries is ever loaded. Anything else under its
+// name is replaced first; what cannot be replaced ends the process with the fatal error, never a
+// crash, and without running a byte of it.
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <elf.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
 #include "app/Files.h"
 #include "skins/BuiltinData.h"
@@ -69,28 +75,103 @@ std::size_t lastSegmentEnd()
     return end;
 }
 
-TEST_F(SkinLoading, AnythingButAnEngineUnderItsNameIsFatal)
+struct ForeignCase
+{
+    const char* what;
+    std::string content;
+};
+
+std::vector<ForeignCase> foreignFiles()
+{
+    std::string oneByteChanged = carriedEngine();
+    oneByteChanged[oneByteChanged.size() / 2] ^= 0x01;
+    return {
+        {"a text file", "this is no library\n"},
+        {"an empty file", ""},
+        {"the engine cut inside its headers", carriedEngine().substr(0, 40)},
+        {"the engine cut one byte short of its last segment",
+         carriedEngine().substr(0, lastSegmentEnd() - 1)},
+        {"the engine with one byte changed", oneByteChanged},
+        {"another library, whose constructor would run", fileContent(NOT_AN_ENGINE)},
+    };
+}
+
+TEST_F(SkinLoading, AnythingButOurEngineIsReplacedBeforeLoading)
+{
+    const fs::path mark = m_directory / "foreign-code-ran";
+    ::setenv("SKINS_TEST_RAN_MARK", mark.c_str(), 1);
+    for (const ForeignCase& c : foreignFiles()) {
+        SCOPED_TRACE(c.what);
+        writeEngineFile(c.content);
+        fs::permissions(enginePath(), fs::perms::owner_read); // read-only does not keep it either
+        EXPECT_EXIT(
+            {
+                skins::applySkin(23);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(fileContent(enginePath()), carriedEngine());
+        EXPECT_FALSE(fs::exists(mark)) << "code of the foreign file ran";
+        fs::remove(enginePath());
+    }
+    ::unsetenv("SKINS_TEST_RAN_MARK");
+}
+
+TEST_F(SkinLoading, AForeignFileThatCannotBeReplacedIsFatalAndNeverLoaded)
+{
+    const fs::path mark = m_directory / "foreign-code-ran";
+    ::setenv("SKINS_TEST_RAN_MARK", mark.c_str(), 1);
+    const std::string foreign = fileContent(NOT_AN_ENGINE);
+    writeEngineFile(foreign);
+    // the run directory is root's and open to others for reading only
+    fs::permissions(m_directory, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    const bool asRoot = ::geteuid() == 0;
+    if (!asRoot)
+        fs::permissions(m_directory, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EXIT(
+        {
+            if (asRoot && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                std::exit(3);
+            skins::applySkin(23);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1),
+        "SkinH_EL\\.dll could not be loaded:\n.*not the program's own skin engine");
+    fs::permissions(m_directory, fs::perms::owner_all);
+    EXPECT_EQ(fileContent(enginePath()), foreign);
+    EXPECT_FALSE(fs::exists(mark)) << "code of the foreign file ran";
+    ::unsetenv("SKINS_TEST_RAN_MARK");
+}
+
+TEST_F(SkinLoading, AnEngineThatCannotBeWrittenSaysWhy)
 {
     const struct
     {
         const char* what;
-        std::string content;
+        std::function<void()> obstacle;
+        const char* reason;
     } cases[] = {
-        {"a text file", "this is no library\n"},
-        {"an empty file", ""},
-        {"the engine cut inside its headers", carriedEngine().substr(0, 40)},
-        {"the engine cut after its first page", carriedEngine().substr(0, 4096)},
-        {"the engine cut one byte short of its last segment",
-         carriedEngine().substr(0, lastSegmentEnd() - 1)},
-        {"a library without SkinH_AttachRes", fileContent(NOT_AN_ENGINE)},
+        {"no room for the file",
+         [] {
+             const rlimit noRoom{4096, 4096};
+             ::signal(SIGXFSZ, SIG_IGN);
+             ::setrlimit(RLIMIT_FSIZE, &noRoom);
+         },
+         "File too large"},
+        // last: the folder is gone for good
+        {"a run directory that is gone", [this] { fs::remove(m_directory); }, "No such file or directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        writeEngineFile(c.content);
-        EXPECT_EXIT(skins::applySkin(23), ::testing::ExitedWithCode(1),
-                    "skin engine library .*SkinH_EL\\.dll could not be loaded");
-        // nothing is rewritten over what was there
-        EXPECT_EQ(fileContent(enginePath()), c.content);
+        EXPECT_EXIT(
+            {
+                c.obstacle();
+                skins::applySkin(23);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(1),
+            std::string("could not be loaded:\n.*cannot be written: ") + c.reason);
     }
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The real program deploys and loads the skin engine in its run directory: written once, never
-# over what is there, again after deletion (also while running), and a fatal error, never a
-# crash, when nothing usable can be loaded.
+# The real program deploys and loads the skin engine in its run directory: written once, again
+# after deletion (also while running), in place of anything else of that name, and a fatal error,
+# never a crash, when that cannot be done.
 set -euo pipefail
 MARQETH_EXE="$1/marqeth"
 source "$(dirname "$0")/skins_e2e_lib.sh"
@@ -56,15 +56,27 @@ wait_until 10 test -f "$engine" || fail "a deleted engine was not written again 
 stop_app
 echo "ok: a click on a skin button writes a deleted engine again"
 
-# Second start: whatever stands under the name is used, not rewritten, even a different library.
-{ cat "$engine_so"; printf 'replaced by hand'; } >"$engine"
+# Second start: our own engine is kept as it is.
 inode=$(stat -c %i "$engine")
-sum=$(md5sum <"$engine")
 start_and_show "$run" "second start"
 stop_app
-[ "$(stat -c %i "$engine")" = "$inode" ] && [ "$(md5sum <"$engine")" = "$sum" ] ||
-  fail "second start: the replaced engine was written over"
-echo "ok: a second start writes nothing over a replaced engine"
+[ "$(stat -c %i "$engine")" = "$inode" ] || fail "second start: our own engine was written again"
+echo "ok: a second start keeps the engine that is there"
+
+# Anything else under the name is replaced by the carried engine before it is loaded.
+for what in "a different library" "a text file" "a truncated engine"; do
+  case $what in
+  "a different library") { cat "$engine_so"; printf 'replaced by hand'; } >"$engine" ;;
+  "a text file") printf 'not a library\n' >"$engine" ;;
+  "a truncated engine") head -c 4096 "$engine_so" >"$engine" ;;
+  esac
+  start_and_show "$run" "$what named SkinH_EL.dll"
+  grep -q "$engine" "/proc/$APP_PID/maps" || fail "$what: the engine was not loaded from the run directory"
+  stop_app
+  [ "$(stat -c %s "$engine")" -eq "$carried_size" ] && cmp -s -n "$so_size" "$engine" "$engine_so" ||
+    fail "$what named SkinH_EL.dll was not replaced by the carried engine"
+  echo "ok: $what named SkinH_EL.dll is replaced and the start goes on"
+done
 
 # Deleted between runs: the next start writes it again.
 rm "$engine"
@@ -73,15 +85,7 @@ stop_app
 cmp -s -n "$so_size" "$engine" "$engine_so" || fail "start after deletion: the engine was not written again"
 echo "ok: a start after deletion writes the engine again"
 
-# Nothing usable under the name.
-run=$(new_run_dir)
-printf 'not a library\n' >"$run/SkinH_EL.dll"
-expect_fatal_start "$run" "a text file named SkinH_EL.dll"
-
-run=$(new_run_dir)
-head -c 4096 "$engine_so" >"$run/SkinH_EL.dll"
-expect_fatal_start "$run" "a truncated engine"
-
+# Nothing usable under the name, and nothing that can be replaced.
 run=$(new_run_dir)
 mkdir "$run/SkinH_EL.dll"
 expect_fatal_start "$run" "a directory named SkinH_EL.dll"
@@ -90,3 +94,11 @@ expect_fatal_start "$run" "a directory named SkinH_EL.dll"
 run=$(new_run_dir)
 expect_fatal_start "$run" "an unwritable run directory" setpriv --reuid=nobody --regid=nogroup --clear-groups
 [ ! -e "$run/SkinH_EL.dll" ] || fail "unwritable run directory: something was written"
+grep -q 'cannot be written' "$run/log" || fail "unwritable run directory: the message does not say why: $(cat "$run/log")"
+
+run=$(new_run_dir)
+printf 'not a library\n' >"$run/SkinH_EL.dll"
+expect_fatal_start "$run" "a foreign file in an unwritable run directory" setpriv --reuid=nobody --regid=nogroup --clear-groups
+[ "$(cat "$run/SkinH_EL.dll")" = "not a library" ] || fail "the foreign file in an unwritable run directory was changed"
+grep -q "not the program's own skin engine" "$run/log" ||
+  fail "a foreign file in an unwritable run directory: the message does not say so: $(cat "$run/log")"

@@ -1,9 +1,14 @@
 #include "voice/RecognitionWindow.h"
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include <QCheckBox>
@@ -27,6 +32,7 @@
 #include "voice/KeyInjector.h"
 #include "voice/RecognitionRules.h"
 #include "voice/WordList.h"
+#include "voice/WordListFile.h"
 
 namespace fs = std::filesystem;
 using app::Text;
@@ -95,6 +101,16 @@ public:
     QStringList painted;
 };
 
+/** The process's peak resident set so far (VmHWM), in kB; 0 when it cannot be read. */
+long peakResidentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
 } // namespace
 
 using voice::RecognitionWindow;
@@ -115,6 +131,10 @@ private slots:
     void phrasesAreAppendedAndSavedByteForByte();
     void typingRewritesTheTranscript();
     void anUnwritableTranscriptIsRetriedAtTheNextChange();
+    void closingWithTheLastChangeUnsavedKeepsTheText_data();
+    void closingWithTheLastChangeUnsavedKeepsTheText();
+    void filesThatAreNoFilesCountAsMissing();
+    void aHugeWordListIsReadOnlyAsFarAsItIsUsed();
     void aSecondOpeningInTheSameSecondKeepsTheFirstTranscript();
     void triggerWordsStartTheChatProgram_data();
     void triggerWordsStartTheChatProgram();
@@ -155,6 +175,8 @@ void RecognitionWindowTest::init()
     char pattern[] = "/tmp/marqeth-recowin-XXXXXX";
     m_runDir = ::mkdtemp(pattern);
     app::setRunDirectoryForTesting(m_runDir);
+    // rescued transcripts go here, never into the real user's folder
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((m_runDir / "data").string()));
     app::resetAppStateForTesting();
     m_log.clear();
     m_journal = {};
@@ -429,14 +451,25 @@ void RecognitionWindowTest::anUnwritableTranscriptIsRetriedAtTheNextChange()
     writeSettings(QStringLiteral("[sys]\r\nsfzdyx=是的\r\n"));
     openWindow();
     const fs::path file = m_window->transcriptPath();
+    QList<QRect> layout;
+    for (const QWidget* control : m_window->findChildren<QWidget*>())
+        layout << control->geometry();
     fs::create_directory(file); // something in the way: no file can be written there
     recognizer()->hear({"one"});
     QCOMPARE(transcriptBox()->content(), Text(" one"));
     QVERIFY(fs::is_directory(file));
+    QVERIFY2(m_window->windowTitle().contains(QStringLiteral("记录未保存")),
+             qPrintable(m_window->windowTitle()));
+    QVERIFY(m_window->lastChangeUnsaved());
+    QList<QRect> layoutWhileUnsaved;
+    for (const QWidget* control : m_window->findChildren<QWidget*>())
+        layoutWhileUnsaved << control->geometry();
+    QCOMPARE(layoutWhileUnsaved, layout);
 
     fs::remove(file);
     recognizer()->hear({"two"});
     QCOMPARE(readBytes(file), std::string(" one two"));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Marqeth语音识别"));
 
     fs::permissions(file, fs::perms::owner_read);
     recognizer()->hear({"three"});
@@ -444,6 +477,119 @@ void RecognitionWindowTest::anUnwritableTranscriptIsRetriedAtTheNextChange()
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     recognizer()->hear({"four"});
     QCOMPARE(readBytes(file), std::string(" one two three four"));
+}
+
+void RecognitionWindowTest::closingWithTheLastChangeUnsavedKeepsTheText_data()
+{
+    QTest::addColumn<bool>("dataFolderUsable");
+    QTest::newRow("kept in the user's data folder") << true;
+    QTest::newRow("even that fails: on the clipboard") << false;
+}
+
+void RecognitionWindowTest::closingWithTheLastChangeUnsavedKeepsTheText()
+{
+    QFETCH(bool, dataFolderUsable);
+    const fs::path unsavedFolder = m_runDir / "data" / "marqeth" / "unsaved";
+    if (!dataFolderUsable) {
+        fs::create_directories(unsavedFolder.parent_path());
+        writeBytes(unsavedFolder, "a file where the folder should be");
+    }
+    writeSettings(QStringLiteral("[sys]\r\nsfzdyx=是的\r\n"));
+    openWindow();
+    const fs::path file = m_window->transcriptPath();
+    const Text chinese = gbk(QStringLiteral("一句话"));
+    recognizer()->hear({"saved"});
+    fs::permissions(file, fs::perms::owner_read); // refused from now on, also for root
+    recognizer()->hear({chinese});
+    QCOMPARE(readBytes(file), std::string(" saved"));
+    m_log.clear();
+
+    m_window->setAttribute(Qt::WA_DeleteOnClose); // as the window manager opens it
+    m_window->close();
+    QTRY_VERIFY2(m_window.isNull(), "the window did not close");
+    const Text text = " saved " + chinese;
+    const fs::path rescue = unsavedFolder / file.filename();
+    QCOMPARE(m_log.empty(), false);
+    const std::string message = m_log.back();
+    QVERIFY2(message.rfind("message ", 0) == 0, message.c_str());
+    if (dataFolderUsable) {
+        QCOMPARE(readBytes(rescue), text);
+        QVERIFY2(message.find(app::utf8ToGbk(rescue.string())) != std::string::npos, message.c_str());
+        QCOMPARE(m_log.size(), size_t(1));
+    } else {
+        QVERIFY(!fs::exists(rescue));
+        QCOMPARE(m_log.front(), "clipboard " + text);
+        QVERIFY2(message.find(gbk(QStringLiteral("剪贴板"))) != std::string::npos, message.c_str());
+    }
+
+    // an opening whose last change was saved closes without a word
+    m_log.clear();
+    openWindow();
+    recognizer()->hear({"fine"});
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
+    m_window->close();
+    QTRY_VERIFY(m_window.isNull());
+    QVERIFY(m_log.empty());
+}
+
+void RecognitionWindowTest::filesThatAreNoFilesCountAsMissing()
+{
+    // a FIFO opened for reading waits for a writer: the window must not
+    fs::create_directory(m_runDir / "db");
+    for (const fs::path& fifo : {m_runDir / "db" / "db.txt", m_runDir / "test.ini"})
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> opened = false;
+    std::atomic<bool> blocked = false;
+    std::thread watchdog([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!opened && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // release every blocked reader, so that the test fails instead of hanging
+        while (!opened) {
+            blocked = true;
+            for (const char* name : {"db/db.txt", "test.ini"}) {
+                const int writer = ::open((m_runDir / name).c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0)
+                    ::close(writer);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    m_window = new RecognitionWindow;
+    opened = true;
+    watchdog.join();
+    QVERIFY2(!blocked, "opening the window waited for a writer of a FIFO");
+    QCOMPARE(app::appState().commandWords, app::TextArray());
+    QCOMPARE(button("按钮1")->text(), QStringLiteral("开启(&A)"));
+}
+
+void RecognitionWindowTest::aHugeWordListIsReadOnlyAsFarAsItIsUsed()
+{
+    // 100 MB of phrases: far more than a grammar can use, and more memory than the window may take
+    fs::create_directory(m_runDir / "db");
+    {
+        std::string block;
+        for (int i = 0; block.size() < (1 << 20); ++i)
+            block += "open file " + std::to_string(i) + "\r\n";
+        std::ofstream out(m_runDir / "db" / "db.txt", std::ios::binary);
+        for (int i = 0; i < 100; ++i)
+            out << block;
+    }
+    writeSettings(QStringLiteral("[sys]\r\nsfzdyx=是的\r\n"));
+    const long peakBefore = peakResidentKilobytes();
+    openWindow();
+    const long grownMegabytes = (peakResidentKilobytes() - peakBefore) / 1024;
+
+    QVERIFY2(grownMegabytes < 100,
+             qPrintable(QStringLiteral("the window took %1 MB more").arg(grownMegabytes)));
+    QCOMPARE(m_journal.wordLists.size(), size_t(1));
+    const app::TextArray& words = m_journal.wordLists.back();
+    QVERIFY(!words.empty());
+    QVERIFY(words.size() <= voice::kMaxWordListPhrases);
+    QCOMPARE(words.front(), Text("open file 0"));
+    for (const Text& phrase : words)
+        QVERIFY2(phrase.rfind("open file ", 0) == 0 && phrase.find('\r') == Text::npos, phrase.c_str());
+    QVERIFY(app::appState().commandWordsFile.size() <= voice::kMaxWordListBytes);
 }
 
 void RecognitionWindowTest::aSecondOpeningInTheSameSecondKeepsTheFirstTranscript()

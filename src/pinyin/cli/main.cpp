@@ -163,6 +163,15 @@ int fail(const char* message)
     return 1;
 }
 
+/** Prints the whole output; 1 with the reason on standard error when it cannot be written. */
+int writeOut(std::string_view out)
+{
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+        return fail(std::strerror(errno));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -172,8 +181,7 @@ int main(int argc, char** argv)
     if (argc > 1) {
         const std::string_view option = argv[1];
         if (option == "--help" || option == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
+            return writeOut(kUsage);
         }
         if (option == "--table") {
             if (argc != 2) {
@@ -210,8 +218,5 @@ int main(int argc, char** argv)
             out += '\n';
         }
     }
-    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
-        return fail(std::strerror(errno));
-    }
-    return 0;
+    return writeOut(out);
 }

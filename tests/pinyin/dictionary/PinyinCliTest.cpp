@@ -22,6 +22,19 @@ struct ChildResult
     std::string problem; // why the run did not complete, empty when it did
 };
 
+/** Starts marqeth-pinyin with the arguments; posix_spawn's result. */
+int spawnCli(pid_t* pid, const posix_spawn_file_actions_t* actions, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> args{MARQETH_PINYIN_CLI};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    return posix_spawn(pid, argv[0], actions, nullptr, argv.data(), environ);
+}
+
 /** Runs marqeth-pinyin with the arguments and collects its standard output, within a deadline. */
 ChildResult runCli(const std::vector<std::string>& arguments)
 {
@@ -38,16 +51,8 @@ ChildResult runCli(const std::vector<std::string>& arguments)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
 
-    std::vector<std::string> args{MARQETH_PINYIN_CLI};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-
     pid_t pid = 0;
-    const int spawnError = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawnError = spawnCli(&pid, &actions, arguments);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (spawnError != 0) {
@@ -90,6 +95,26 @@ ChildResult runCli(const std::vector<std::string>& arguments)
         result.problem = "marqeth-pinyin died from signal " + std::to_string(WTERMSIG(status));
     }
     return result;
+}
+
+/** The exit status of marqeth-pinyin run with its standard output going to the file; -1 when it did not exit.
+ */
+int exitCodeWritingTo(const char* output, const std::vector<std::string>& arguments)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output, O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawnError = spawnCli(&pid, &actions, arguments);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawnError != 0) {
+        return -1;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<std::string> linesOf(const std::string& text)
@@ -167,6 +192,16 @@ TEST(PinyinCli, UnknownOptionIsAnErrorWithoutOutput)
     ASSERT_TRUE(run.problem.empty()) << run.problem;
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
+}
+
+TEST(PinyinCli, EveryOutputThatCannotBeWrittenExitsWithOne)
+{
+    // /dev/full takes the open and fails every write with ENOSPC
+    const std::vector<std::vector<std::string>> runs{{"中"}, {"--table"}, {"--help"}, {"-h"}};
+    for (const std::vector<std::string>& arguments : runs) {
+        SCOPED_TRACE(arguments.front());
+        EXPECT_EQ(exitCodeWritingTo("/dev/full", arguments), 1);
+    }
 }
 
 } // namespace
