@@ -2,14 +2,16 @@
 
 #include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/GbkCodec.h"
+#include "app/Logging.h"
 
 namespace fs = std::filesystem;
 
@@ -61,11 +63,31 @@ bool modeAllowsWriting(const struct stat& st, const fs::path& path)
     return ::access(path.c_str(), W_OK) == 0;
 }
 
+// umask can only be read by setting it, and the setting holds for every thread: toggling it while
+// the speech and sound threads create files would give theirs the wrong mode. It is read here,
+// while the program is loaded, before any thread exists.
+const mode_t kUmaskAtStart = [] {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}();
+
 mode_t newFileMode()
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~kUmaskAtStart;
+}
+
+// A rename alone keeps the file whole when the process dies; after a power loss or a system crash
+// only what was flushed is there. The content goes to the disk before the rename, the rename
+// itself (the folder's entry) after it.
+bool flushFolder(const fs::path& directory)
+{
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    return flushed;
 }
 
 // A process killed between creating its temporary file and the rename leaves the temporary behind.
@@ -85,12 +107,20 @@ void removeStaleTemporaries(const fs::path& directory, const std::string& prefix
     }
 }
 
+bool notWritten(const fs::path& path, const char* why, int error = 0)
+{
+    qCDebug(lcFiles).noquote() << "not written:" << QString::fromStdString(path.string()) << "-" << why
+                               << (error ? QString(": %1").arg(QString::fromLocal8Bit(std::strerror(error)))
+                                         : QString());
+    return false;
+}
+
 bool writeInPlace(const fs::path& target, std::initializer_list<ByteBlock> blocks)
 {
     const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool ok = writeBlocks(fd, blocks);
+    const bool ok = writeBlocks(fd, blocks) && ::fsync(fd) == 0;
     return (::close(fd) == 0) && ok;
 }
 
@@ -220,13 +250,15 @@ bool writeFile(const fs::path& path, std::initializer_list<ByteBlock> blocks)
         std::error_code error;
         target = fs::weakly_canonical(path, error);
         if (error)
-            return false;
+            return notWritten(path, "its link cannot be followed", error.value());
     }
 
     struct stat existing = {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && (!S_ISREG(existing.st_mode) || !modeAllowsWriting(existing, target)))
-        return false;
+    if (exists && !S_ISREG(existing.st_mode))
+        return notWritten(target, "it is no regular file");
+    if (exists && !modeAllowsWriting(existing, target))
+        return notWritten(target, "it is read-only");
 
     const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string temporaryPrefix = ".";
@@ -235,9 +267,11 @@ bool writeFile(const fs::path& path, std::initializer_list<ByteBlock> blocks)
     std::string temporary = (directory / (temporaryPrefix + "XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
+        const int error = errno;
         // A folder we may not create files in can still hold a file we may rewrite.
-        return exists && (errno == EACCES || errno == EPERM || errno == EROFS) &&
-               writeInPlace(target, blocks);
+        if (exists && (error == EACCES || error == EPERM || error == EROFS))
+            return writeInPlace(target, blocks) || notWritten(target, "rewriting it in place failed", errno);
+        return notWritten(target, "no temporary file can be created beside it", error);
     }
 
     bool ok = writeBlocks(fd, blocks);
@@ -248,13 +282,21 @@ bool writeFile(const fs::path& path, std::initializer_list<ByteBlock> blocks)
     } else if (ok) {
         ok = ::fchmod(fd, newFileMode()) == 0;
     }
+    ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok)
+    if (!ok) {
+        const int error = errno;
         ::unlink(temporary.c_str());
-    else
-        removeStaleTemporaries(directory, temporaryPrefix);
-    return ok;
+        return notWritten(target, "writing, flushing or renaming the temporary file failed", error);
+    }
+    // The new content is in place; a folder that cannot be flushed (some file systems refuse)
+    // leaves it there and is no failure of the write.
+    if (!flushFolder(directory))
+        qCDebug(lcFiles) << "written, but its folder could not be flushed to disk:"
+                         << QString::fromStdString(directory.string()) << std::strerror(errno);
+    removeStaleTemporaries(directory, temporaryPrefix);
+    return true;
 }
 
 } // namespace app

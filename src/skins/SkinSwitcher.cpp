@@ -11,6 +11,7 @@
 
 #include "app/Application.h"
 #include "app/Files.h"
+#include "app/Logging.h"
 #include "skins/BuiltinData.h"
 #include "skins/SkinCatalog.h"
 
@@ -89,8 +90,13 @@ AttachFunction attachFunction()
         if (!module)
             reason = lastLoaderError();
     }
-    if (!module)
+    if (!module) {
+        qCDebug(lcSkins).noquote() << QStringLiteral("the skin engine %1 cannot be loaded (%2); trying the "
+                                                     "system's library path")
+                                          .arg(QString::fromStdString(path.string()),
+                                               QString::fromLocal8Bit(reason.c_str()));
         module = dlopen(kEngineFileName, kOpenFlags);
+    }
     if (module) {
         dlerror();
         if (auto* function = reinterpret_cast<AttachFunction>(dlsym(module, "SkinH_AttachRes"))) {
