@@ -1,6 +1,8 @@
 // Saving a 1 MiB transcript: app::writeFile (temporary file flushed to disk, then renamed over the
-// old one, then the folder flushed) beside a plain open/write/fsync/close of the same bytes into the
-// same folder: both reach the disk, so the difference is what the atomic replacement costs. Prints
+// old one; the folder is flushed in the background) beside a plain open/write/fsync/close of the same
+// bytes into the same folder: both reach the disk, so the difference is what the atomic replacement
+// costs. Each round replaces a file of its own, so that none is a save in a burst, which writeFile
+// flushes only after the rename. Prints
 // "ROW<TAB>name<TAB>ours<TAB>anchor<TAB>runs" with the medians in milliseconds.
 #include <algorithm>
 #include <chrono>
@@ -62,8 +64,11 @@ int main(int argc, char** argv)
 
     std::vector<double> ours, plain;
     for (int i = 0; i < runs + 2; ++i) { // the first two of each warm the page cache and are dropped
+        const std::filesystem::path oursFile = folder / ("ours-" + std::to_string(i) + ".txt");
+        if (!plainDurableWrite(oursFile, bytes))
+            return 1;
         auto start = Clock::now();
-        const bool savedOurs = app::writeFile(folder / "ours.txt", bytes);
+        const bool savedOurs = app::writeFile(oursFile, bytes);
         const double oursMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         start = Clock::now();
         const bool savedPlain = plainDurableWrite(folder / "plain.txt", bytes);
@@ -79,7 +84,7 @@ int main(int argc, char** argv)
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
-    std::printf("ROW\tsave a 1 MiB transcript, ms (atomic vs plain write with fsync)\t%.3f\t%.3f\t%d\n", median(ours),
-                median(plain), runs);
+    std::printf("ROW\tsave a 1 MiB transcript, ms (atomic vs plain write with fsync)\t%.3f\t%.3f\t%d\n",
+                median(ours), median(plain), runs);
     return 0;
 }

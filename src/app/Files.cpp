@@ -6,10 +6,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <map>
+#include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/BackgroundFlusher.h"
 #include "app/GbkCodec.h"
 #include "app/Logging.h"
 
@@ -77,17 +80,23 @@ mode_t newFileMode()
     return 0666 & ~kUmaskAtStart;
 }
 
-// A rename alone keeps the file whole when the process dies; after a power loss or a system crash
-// only what was flushed is there. The content goes to the disk before the rename, the rename
-// itself (the folder's entry) after it.
-bool flushFolder(const fs::path& directory)
+// A transcript is saved at every phrase, up to a hundred times a second under load, and a flush
+// waits for the disk, on a busy machine for a second or more: the window would fall behind. A save
+// is flushed before its rename unless the same file was saved less than a second before; such a
+// save in a burst is flushed by the background flusher right after its rename, so for that moment
+// a power loss on a file system that does not keep a replacing rename behind its data (ext4 does,
+// by default) can leave the file short.
+bool flushBeforeRename(const fs::path& target)
 {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool flushed = ::fsync(fd) == 0;
-    ::close(fd);
-    return flushed;
+    constexpr auto kBurst = std::chrono::seconds(1);
+    static std::mutex mutex;
+    static std::map<fs::path, std::chrono::steady_clock::time_point> lastSaved;
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(mutex);
+    auto [entry, added] = lastSaved.try_emplace(target, now);
+    const bool inBurst = !added && now - entry->second < kBurst;
+    entry->second = now;
+    return !inBurst;
 }
 
 // A process killed between creating its temporary file and the rename leaves the temporary behind.
@@ -120,7 +129,7 @@ bool writeInPlace(const fs::path& target, std::initializer_list<ByteBlock> block
     const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool ok = writeBlocks(fd, blocks) && ::fsync(fd) == 0;
+    const bool ok = writeBlocks(fd, blocks) && ::fdatasync(fd) == 0;
     return (::close(fd) == 0) && ok;
 }
 
@@ -282,7 +291,11 @@ bool writeFile(const fs::path& path, std::initializer_list<ByteBlock> blocks)
     } else if (ok) {
         ok = ::fchmod(fd, newFileMode()) == 0;
     }
-    ok = ok && ::fsync(fd) == 0;
+    // A rename alone keeps the file whole when the process dies; after a power loss or a system
+    // crash only what was flushed is there. The content reaches the disk before the rename, except
+    // in a burst of saves to one file, where it is flushed right after (see flushBeforeRename).
+    const bool flushFirst = flushBeforeRename(target);
+    ok = ok && (!flushFirst || ::fdatasync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {
@@ -290,11 +303,12 @@ bool writeFile(const fs::path& path, std::initializer_list<ByteBlock> blocks)
         ::unlink(temporary.c_str());
         return notWritten(target, "writing, flushing or renaming the temporary file failed", error);
     }
-    // The new content is in place; a folder that cannot be flushed (some file systems refuse)
-    // leaves it there and is no failure of the write.
-    if (!flushFolder(directory))
-        qCDebug(lcFiles) << "written, but its folder could not be flushed to disk:"
-                         << QString::fromStdString(directory.string()) << std::strerror(errno);
+    // The rename itself lives in the folder, flushed right after on another thread: waiting for it
+    // here doubles the cost of a save, and a transcript is saved at every phrase. Until it is done a
+    // power loss gives back the previous content, whole.
+    if (!flushFirst)
+        BackgroundFlusher::instance().flush(target);
+    BackgroundFlusher::instance().flush(directory);
     removeStaleTemporaries(directory, temporaryPrefix);
     return true;
 }

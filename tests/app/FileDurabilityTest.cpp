@@ -1,8 +1,10 @@
 // What a write asks of the system: the calls that decide whether a replaced file survives a power
 // loss, and whether a write disturbs the file mode of files other threads create meanwhile. This
-// program puts its own fsync, rename and umask in front of the C library's, noting every call.
+// program puts its own fsync, fdatasync, rename and umask in front of the C library's, noting every
+// call.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -21,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::mutex g_callsMutex;
-std::vector<std::string> g_calls; // "fsync <path>" and "rename <from> <to>", in order
+std::vector<std::string> g_calls; // "flush <path>" and "rename <from> <to>", in order
 std::atomic<int> g_umaskCalls{0};
 
 template <typename Function> Function next(const char* name)
@@ -37,11 +40,27 @@ void note(std::string call)
 
 } // namespace
 
-extern "C" int fsync(int fd)
+namespace {
+
+void noteFlush(int fd)
 {
     std::error_code error;
-    note("fsync " + fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error).string());
+    note("flush " + fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error).string());
+}
+
+} // namespace
+
+extern "C" int fsync(int fd)
+{
+    noteFlush(fd);
     static const auto real = next<int (*)(int)>("fsync");
+    return real(fd);
+}
+
+extern "C" int fdatasync(int fd)
+{
+    noteFlush(fd);
+    static const auto real = next<int (*)(int)>("fdatasync");
     return real(fd);
 }
 
@@ -85,40 +104,81 @@ protected:
         std::lock_guard lock(g_callsMutex);
         return g_calls;
     }
-    /** Where `call` stands in the noted calls, or -1. */
-    std::ptrdiff_t indexOf(const std::string& call) const
+    /** Where `call` stands in the noted calls at or after `from`, or -1. */
+    std::ptrdiff_t indexOf(const std::string& call, std::ptrdiff_t from = 0) const
     {
         const auto all = calls();
-        const auto it = std::find(all.begin(), all.end(), call);
+        const auto it =
+            std::find(all.begin() + std::min<std::ptrdiff_t>(from, std::ssize(all)), all.end(), call);
         return it == all.end() ? -1 : it - all.begin();
+    }
+    /** As indexOf, waiting up to ten seconds for a call another thread makes. */
+    std::ptrdiff_t awaited(const std::string& call, std::ptrdiff_t from) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (indexOf(call, from) < 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return indexOf(call, from);
+    }
+    /** The temporary files renamed onto `file`, in order. */
+    std::vector<std::string> temporariesRenamedOnto(const fs::path& file) const
+    {
+        const std::string prefix = "rename ", suffix = " " + file.string();
+        std::vector<std::string> temporaries;
+        for (const std::string& call : calls())
+            if (call.size() > prefix.size() + suffix.size() && call.rfind(prefix, 0) == 0 &&
+                call.compare(call.size() - suffix.size(), suffix.size(), suffix) == 0)
+                temporaries.push_back(
+                    call.substr(prefix.size(), call.size() - prefix.size() - suffix.size()));
+        return temporaries;
     }
 
     fault::TemporaryFolder m_folder{"marqeth-durability"};
 };
 
-TEST_F(FileDurabilityTest, ContentReachesTheDiskBeforeTheRenameAndTheRenameAfterIt)
+TEST_F(FileDurabilityTest, ALoneWriteIsOnDiskBeforeItsRenameAndTheRenameAfterIt)
 {
-    const fs::path file = m_folder.path() / "a.txt";
-    for (const char* content : {"new file", "replaced content"}) {
-        SCOPED_TRACE(content);
+    const fs::path existing = m_folder.path() / "existing.txt";
+    std::ofstream(existing) << "old content";
+    for (const fs::path& file : {m_folder.path() / "new.txt", existing}) {
+        SCOPED_TRACE(file.string());
         SetUp();
-        ASSERT_TRUE(app::writeFile(file, content));
-        EXPECT_EQ(app::readFile(file), content);
+        ASSERT_TRUE(app::writeFile(file, "content"));
+        EXPECT_EQ(app::readFile(file), "content");
 
-        const std::string prefix = "rename ", suffix = " " + file.string();
-        std::string temporary;
-        for (const std::string& call : calls())
-            if (call.size() > prefix.size() + suffix.size() && call.rfind(prefix, 0) == 0 &&
-                call.compare(call.size() - suffix.size(), suffix.size(), suffix) == 0)
-                temporary = call.substr(prefix.size(), call.size() - prefix.size() - suffix.size());
-        ASSERT_FALSE(temporary.empty()) << "the file was not renamed into place";
-        const auto flushed = indexOf("fsync " + temporary);
-        const auto renamed = indexOf("rename " + temporary + " " + file.string());
-        const auto folderFlushed = indexOf("fsync " + m_folder.path().string());
+        const auto temporaries = temporariesRenamedOnto(file);
+        ASSERT_EQ(temporaries.size(), 1u) << "the file was not renamed into place once";
+        const auto flushed = indexOf("flush " + temporaries[0]);
+        const auto renamed = indexOf("rename " + temporaries[0] + " " + file.string());
         EXPECT_NE(flushed, -1) << "the content was never flushed";
         EXPECT_LT(flushed, renamed) << "the content was flushed only after the rename";
-        EXPECT_GT(folderFlushed, renamed) << "the folder's new entry was not flushed after the rename";
+        EXPECT_NE(awaited("flush " + m_folder.path().string(), renamed), -1)
+            << "the folder's new entry was not flushed after the rename";
     }
+}
+
+TEST_F(FileDurabilityTest, EveryWriteOfABurstReachesTheDisk)
+{
+    const fs::path file = m_folder.path() / "transcript.txt";
+    std::string content;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(app::writeFile(file, content += " phrase"));
+    EXPECT_EQ(app::readFile(file), content);
+
+    const auto temporaries = temporariesRenamedOnto(file);
+    ASSERT_EQ(temporaries.size(), 5u);
+    for (const std::string& temporary : temporaries) {
+        SCOPED_TRACE(temporary);
+        const auto renamed = indexOf("rename " + temporary + " " + file.string());
+        const auto flushedBefore = indexOf("flush " + temporary);
+        const bool before = flushedBefore != -1 && flushedBefore < renamed;
+        EXPECT_TRUE(before || awaited("flush " + file.string(), renamed) != -1)
+            << "the content was flushed neither before its rename nor after it";
+    }
+    EXPECT_NE(awaited("flush " + m_folder.path().string(),
+                      indexOf("rename " + temporaries.back() + " " + file.string())),
+              -1)
+        << "the folder's last entry was not flushed";
 }
 
 TEST_F(FileDurabilityTest, NewFilesTakeTheUmaskWithoutChangingIt)

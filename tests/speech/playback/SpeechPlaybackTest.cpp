@@ -156,10 +156,11 @@ private:
     QByteArray m_bytes;
 };
 
-/** What the speech category reports, noted as well as printed. */
+/** What the speech category reports, noted as well as printed, while one exists. */
 class SpeechLog
 {
 public:
+    // Made in initTestCase: QtTest puts its own message handler in place before that.
     SpeechLog()
     {
         QLoggingCategory::setFilterRules(QStringLiteral("marqeth.speech.debug=true"));
@@ -209,7 +210,7 @@ class SpeechPlaybackTest : public QObject
 
     QTemporaryDir m_runDirectory;
     QuietHost m_host;
-    SpeechLog m_speechLog;
+    std::unique_ptr<SpeechLog> m_speechLog;
     std::unique_ptr<PulseDaemon> m_pulse;
     std::unique_ptr<pinyin::MainWindow> m_window;
     MonitorRecorder m_recorder;
@@ -253,6 +254,7 @@ private slots:
     {
         app::setRunDirectoryForTesting(m_runDirectory.path().toStdString());
         app::setHostServices(&m_host);
+        m_speechLog = std::make_unique<SpeechLog>();
         m_pulse = std::make_unique<PulseDaemon>();
         QVERIFY2(m_pulse->start(), "could not start PulseAudio");
         app::appState().speechVoice = speech::createSpeechVoice();
@@ -267,6 +269,7 @@ private slots:
         m_window.reset();
         app::appState().speechVoice.reset();
         m_pulse.reset();
+        m_speechLog.reset();
         app::setHostServices(nullptr);
     }
 
