@@ -1,5 +1,8 @@
-// Saving a 1 MiB transcript: app::writeFile (temporary file, then rename over the old one) beside a
-// plain open/write/close of the same bytes into the same folder. Prints
+// Saving a 1 MiB transcript: app::writeFile (temporary file flushed to disk, then renamed over the
+// old one; the folder is flushed in the background) beside a plain open/write/fsync/close of the same
+// bytes into the same folder: both reach the disk, so the difference is what the atomic replacement
+// costs. Each round replaces a file of its own, so that none is a save in a burst, which writeFile
+// flushes only after the rename. Prints
 // "ROW<TAB>name<TAB>ours<TAB>anchor<TAB>runs" with the medians in milliseconds.
 #include <algorithm>
 #include <chrono>
@@ -24,7 +27,7 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-bool rawWrite(const std::filesystem::path& path, const std::string& bytes)
+bool plainDurableWrite(const std::filesystem::path& path, const std::string& bytes)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
@@ -38,7 +41,8 @@ bool rawWrite(const std::filesystem::path& path, const std::string& bytes)
         }
         done += std::size_t(n);
     }
-    return ::close(fd) == 0;
+    const bool flushed = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && flushed;
 }
 
 } // namespace
@@ -60,11 +64,14 @@ int main(int argc, char** argv)
 
     std::vector<double> ours, plain;
     for (int i = 0; i < runs + 2; ++i) { // the first two of each warm the page cache and are dropped
+        const std::filesystem::path oursFile = folder / ("ours-" + std::to_string(i) + ".txt");
+        if (!plainDurableWrite(oursFile, bytes))
+            return 1;
         auto start = Clock::now();
-        const bool savedOurs = app::writeFile(folder / "ours.txt", bytes);
+        const bool savedOurs = app::writeFile(oursFile, bytes);
         const double oursMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         start = Clock::now();
-        const bool savedPlain = rawWrite(folder / "plain.txt", bytes);
+        const bool savedPlain = plainDurableWrite(folder / "plain.txt", bytes);
         const double plainMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (!savedOurs || !savedPlain) {
             std::fprintf(stderr, "could not write into %s\n", folder.c_str());
@@ -77,7 +84,7 @@ int main(int argc, char** argv)
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
-    std::printf("ROW\tsave a 1 MiB transcript, ms (atomic vs plain write)\t%.3f\t%.3f\t%d\n", median(ours),
-                median(plain), runs);
+    std::printf("ROW\tsave a 1 MiB transcript, ms (atomic vs plain write with fsync)\t%.3f\t%.3f\t%d\n",
+                median(ours), median(plain), runs);
     return 0;
 }

@@ -28,7 +28,10 @@ void Application::fatalError(const QString& message)
 {
     std::fprintf(stderr, "marqeth: %s\n", message.toLocal8Bit().constData());
     if (qApp) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Marqeth"), message, QMessageBox::Ok);
+        // The message names paths, which may hold anything, markup included.
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Marqeth"), QString(), QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.setText(message);
         box.exec();
     }
     std::_Exit(EXIT_FAILURE);

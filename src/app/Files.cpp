@@ -8,11 +8,14 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/Application.h"
+#include "app/BackgroundFlusher.h"
 #include "app/GbkCodec.h"
 #include "app/Logging.h"
 #include "app/RunDirectoryRule.h"
@@ -67,11 +70,37 @@ bool modeAllowsWriting(const struct stat& st, const fs::path& path)
     return ::access(path.c_str(), W_OK) == 0;
 }
 
+// umask can only be read by setting it, and the setting holds for every thread: toggling it while
+// the speech and sound threads create files would give theirs the wrong mode. It is read here,
+// while the program is loaded, before any thread exists.
+const mode_t kUmaskAtStart = [] {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}();
+
 mode_t newFileMode()
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~kUmaskAtStart;
+}
+
+// A transcript is saved at every phrase, up to a hundred times a second under load, and a flush
+// waits for the disk, on a busy machine for a second or more: the window would fall behind. A save
+// is flushed before its rename unless the same file was saved less than a second before; such a
+// save in a burst is flushed by the background flusher right after its rename, so for that moment
+// a power loss on a file system that does not keep a replacing rename behind its data (ext4 does,
+// by default) can leave the file short.
+bool flushBeforeRename(const fs::path& target)
+{
+    constexpr auto kBurst = std::chrono::seconds(1);
+    static std::mutex mutex;
+    static std::map<fs::path, std::chrono::steady_clock::time_point> lastSaved;
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(mutex);
+    auto [entry, added] = lastSaved.try_emplace(target, now);
+    const bool inBurst = !added && now - entry->second < kBurst;
+    entry->second = now;
+    return !inBurst;
 }
 
 // A process killed between creating its temporary file and the rename leaves the temporary behind.
@@ -91,12 +120,20 @@ void removeStaleTemporaries(const fs::path& directory, const std::string& prefix
     }
 }
 
+bool notWritten(const fs::path& path, const char* why, int error = 0)
+{
+    qCDebug(lcFiles).noquote() << "not written:" << QString::fromStdString(path.string()) << "-" << why
+                               << (error ? QString(": %1").arg(QString::fromLocal8Bit(std::strerror(error)))
+                                         : QString());
+    return false;
+}
+
 bool writeInPlace(const fs::path& target, std::initializer_list<ByteBlock> blocks)
 {
     const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool ok = writeBlocks(fd, blocks);
+    const bool ok = writeBlocks(fd, blocks) && ::fdatasync(fd) == 0;
     return (::close(fd) == 0) && ok;
 }
 
@@ -255,13 +292,15 @@ bool writeFile(const fs::path& path, std::initializer_list<ByteBlock> blocks)
         std::error_code error;
         target = fs::weakly_canonical(path, error);
         if (error)
-            return false;
+            return notWritten(path, "its link cannot be followed", error.value());
     }
 
     struct stat existing = {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && (!S_ISREG(existing.st_mode) || !modeAllowsWriting(existing, target)))
-        return false;
+    if (exists && !S_ISREG(existing.st_mode))
+        return notWritten(target, "it is no regular file");
+    if (exists && !modeAllowsWriting(existing, target))
+        return notWritten(target, "it is read-only");
 
     const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string temporaryPrefix = ".";
@@ -270,9 +309,11 @@ bool writeFile(const fs::path& path, std::initializer_list<ByteBlock> blocks)
     std::string temporary = (directory / (temporaryPrefix + "XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
+        const int error = errno;
         // A folder we may not create files in can still hold a file we may rewrite.
-        return exists && (errno == EACCES || errno == EPERM || errno == EROFS) &&
-               writeInPlace(target, blocks);
+        if (exists && (error == EACCES || error == EPERM || error == EROFS))
+            return writeInPlace(target, blocks) || notWritten(target, "rewriting it in place failed", errno);
+        return notWritten(target, "no temporary file can be created beside it", error);
     }
 
     bool ok = writeBlocks(fd, blocks);
@@ -283,13 +324,26 @@ bool writeFile(const fs::path& path, std::initializer_list<ByteBlock> blocks)
     } else if (ok) {
         ok = ::fchmod(fd, newFileMode()) == 0;
     }
+    // A rename alone keeps the file whole when the process dies; after a power loss or a system
+    // crash only what was flushed is there. The content reaches the disk before the rename, except
+    // in a burst of saves to one file, where it is flushed right after (see flushBeforeRename).
+    const bool flushFirst = flushBeforeRename(target);
+    ok = ok && (!flushFirst || ::fdatasync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok)
+    if (!ok) {
+        const int error = errno;
         ::unlink(temporary.c_str());
-    else
-        removeStaleTemporaries(directory, temporaryPrefix);
-    return ok;
+        return notWritten(target, "writing, flushing or renaming the temporary file failed", error);
+    }
+    // The rename itself lives in the folder, flushed right after on another thread: waiting for it
+    // here doubles the cost of a save, and a transcript is saved at every phrase. Until it is done a
+    // power loss gives back the previous content, whole.
+    if (!flushFirst)
+        BackgroundFlusher::instance().flush(target);
+    BackgroundFlusher::instance().flush(directory);
+    removeStaleTemporaries(directory, temporaryPrefix);
+    return true;
 }
 
 } // namespace app

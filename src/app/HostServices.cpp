@@ -72,6 +72,8 @@ std::int32_t HostServices::messageBox(const Text& content, std::int32_t style, c
     static const Text defaultTitle = utf8ToGbk("信息：");
     QMessageBox box(nullptr);
     box.setWindowTitle(gbkToQString(title.empty() ? defaultTitle : title));
+    // Texts come from files and the recognizer: one that looks like markup is still shown as written.
+    box.setTextFormat(Qt::PlainText);
     box.setText(gbkToQString(content));
     const std::int32_t icon = style & 0x70;
     box.setIcon(icon == kStyleInformation ? QMessageBox::Information

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "app/GbkCodec.h"
+#include "app/Logging.h"
 
 namespace app {
 
@@ -83,14 +84,20 @@ bool runProgram(const Text& commandLine, bool wait, std::int32_t /*showMode*/)
     for (size_t i = 1; i < parts.size(); ++i)
         arguments << QString::fromStdString(parts[i]);
 
-    if (!wait)
-        return QProcess::startDetached(program, arguments);
-
     QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(program, arguments);
-    if (!process.waitForStarted(-1))
+    process.setProgram(program);
+    process.setArguments(arguments);
+    const auto notStarted = [&] {
+        qCDebug(lcApp).noquote() << "could not start" << program << "-" << process.errorString();
         return false;
+    };
+    if (!wait)
+        return process.startDetached() || notStarted();
+
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start();
+    if (!process.waitForStarted(-1))
+        return notStarted();
     process.waitForFinished(-1);
     return true;
 }

@@ -14,8 +14,8 @@ namespace app {
  * Opens the system's top-level windows and keeps the rules that bind them:
  * - a window kind that is already open is only restored or activated, never built twice;
  * - a modal opening closes every other window of the system to the user's input (clicks, keys,
- *   wheel, the close box) until the modal window is destroyed, also while it is merely hidden,
- *   and runs a nested event loop meanwhile; timers and other events go on;
+ *   wheel, drag and drop, pen and touch, the close box) until the modal window is destroyed, also
+ *   while it is merely hidden, and runs a nested event loop meanwhile; timers and other events go on;
  * - the process ends when the last window of the system has been destroyed, hidden ones counting.
  * Windows are built by a factory whose constructor builds the controls and runs the creation
  * handler, so both have happened before the window is first shown.

@@ -15,6 +15,7 @@
 #include "app/GbkCodec.h"
 #include "app/TextOps.h"
 #include "app/WindowLook.h"
+#include "pinyin/GlyphPlacedLabel.h"
 #include "pinyin/PronunciationDictionary.h"
 #include "skins/SkinSwitcher.h"
 #include "speech/ReadingControls.h"
@@ -55,10 +56,14 @@ QString fixedLook(const QString& colour, const QString& background, int pixelSiz
         .arg(bold ? QStringLiteral("bold") : QStringLiteral("normal"));
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect place,
-                  Qt::Alignment alignment, const QString& look)
+// Labels are decoration: a click on one goes to the control beneath it, where several overlap.
+template <class Label = QLabel>
+Label* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect place,
+                 Qt::Alignment alignment, const QString& look)
 {
-    auto* label = new QLabel(caption, parent);
+    auto* label = new Label(parent);
+    label->setText(caption);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setObjectName(QString::fromUtf8(name));
     label->setGeometry(place);
     label->setAlignment(alignment);
@@ -106,8 +111,10 @@ void MainWindow::buildControls()
     const QString serif = QStringLiteral("\"Noto Serif CJK SC\", \"AR PL UMing CN\"");
     const auto left = Qt::AlignLeft | Qt::AlignVCenter;
 
-    makeLabel(this, "标签1", QStringLiteral("输入汉字"), {24, 8, 232, 48}, left,
-              fixedLook("rgb(255, 255, 0)", "rgb(0, 0, 0)", 56, false, sans));
+    // 56 px glyphs are 54 px high in our CJK face: 8 px more than the form's 48, into the free gap
+    // above 标签2, show them whole.
+    makeLabel<GlyphPlacedLabel>(this, "标签1", QStringLiteral("输入汉字"), {24, 8, 232, 56}, left,
+                                fixedLook("rgb(255, 255, 0)", "rgb(0, 0, 0)", 56, false, sans));
     m_input = makeCyanBox(this, "编辑框1", {264, 8, 184, 48},
                           fixedLook("rgb(0, 0, 0)", "rgb(0, 255, 255)", 12, false, sans));
     auto* lookUpButton = makeButton(this, "按钮1", QStringLiteral("获取拼音"), {472, 8, 152, 48});
@@ -142,8 +149,11 @@ void MainWindow::buildControls()
     rate->setTickInterval(1);
     rate->setPageStep(5);
 
-    m_counter = makeLabel(this, "透明标签2", QString(), {392, 336, 352, 40}, Qt::AlignCenter,
-                          fixedLook("rgb(255, 0, 0)", "transparent", 56, true, sans));
+    // The 56 px digits are 43 px high: the label reaches 4 px higher than the form's 40, over the
+    // transparent 透明标签1 rather than down into the clock.
+    m_counter =
+        makeLabel<GlyphPlacedLabel>(this, "透明标签2", QString(), {392, 332, 352, 44}, Qt::AlignCenter,
+                                    fixedLook("rgb(255, 0, 0)", "transparent", 56, true, sans));
     m_clock = makeLabel(this, "标签4", QString(), {600, 376, 216, 32}, left,
                         QStringLiteral("color: rgb(255, 0, 0); background-color: palette(window);"));
     // Our CJK face has wider digits than the form was drawn with: a pixel and a half less between letters

@@ -171,8 +171,13 @@ AttachFunction attachFunction()
     }
     // A foreign file that could not be replaced is not passed over for a library of that name found
     // elsewhere: the user must see that it stands there.
-    if (!module && found != Found::SomethingElse)
+    if (!module && found != Found::SomethingElse) {
+        qCDebug(lcSkins).noquote() << QStringLiteral("the skin engine %1 cannot be loaded (%2); trying the "
+                                                     "system's library path")
+                                          .arg(QString::fromStdString(path.string()),
+                                               QString::fromLocal8Bit(reason.c_str()));
         module = dlopen(kEngineFileName, kOpenFlags);
+    }
     if (module) {
         dlerror();
         if (auto* function = reinterpret_cast<AttachFunction>(dlsym(module, "SkinH_AttachRes"))) {

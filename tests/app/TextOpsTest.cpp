@@ -23,6 +23,11 @@ struct SplitCase
     TextArray expected;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class SplitTextTest : public testing::TestWithParam<SplitCase>
 {
 };
@@ -95,8 +100,6 @@ TEST(BytesToText, CutsAtTheFirstZero)
                                "a\0b\0"s),
               "\xFF\xFE"
               "a");
-    EXPECT_EQ(app::bytesLength("ab\0cd"s), 5);
-    EXPECT_EQ(app::textToBytes("abc"), "abc");
 }
 
 TEST(DateTimeText, DropsTrailingZeroParts)

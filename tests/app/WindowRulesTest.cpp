@@ -1,6 +1,9 @@
 #include <QApplication>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +23,9 @@ QWidget* makeWindow(const QString& title)
     window->resize(200, 100);
     auto* button = new QPushButton(QStringLiteral("ok"), window);
     button->setObjectName(QStringLiteral("button"));
+    auto* edit = new QLineEdit(window);
+    edit->setObjectName(QStringLiteral("edit"));
+    edit->move(0, 50);
     return window;
 }
 
@@ -32,6 +38,44 @@ int clicksReaching(QWidget* window)
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, button->geometry().center());
     QObject::disconnect(connection);
     return clicks;
+}
+
+/** Whether text dragged from another program onto the window's edit box is offered and lands there. */
+bool dropReaches(QWidget* window)
+{
+    auto* edit = window->findChild<QLineEdit*>(QStringLiteral("edit"));
+    edit->clear();
+    QMimeData dragged;
+    dragged.setText(QStringLiteral("dropped"));
+    const QPoint at = edit->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(edit, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(edit, &move);
+    QDropEvent drop(at, Qt::CopyAction, &dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(edit, &drop);
+    return enter.isAccepted() || move.isAccepted() || !edit->text().isEmpty();
+}
+
+/**
+ * Opens a window of the kind "Modal" and runs `inside` in its nested loop. The modal window is
+ * destroyed when `inside` ends, also when one of its checks fails and returns early; a watchdog
+ * fails the test and ends the opening when it has not ended by the deadline.
+ */
+void openModalAndRun(const std::function<void()>& inside)
+{
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        QTest::qFail("the modal opening had not ended after 30 s", __FILE__, __LINE__);
+        delete WindowManager::instance().window("Modal");
+    });
+    watchdog.start(30000);
+    QTimer::singleShot(0, [&] {
+        const auto endOpening = qScopeGuard([] { delete WindowManager::instance().window("Modal"); });
+        inside();
+    });
+    WindowManager::instance().openModal("Modal", [] { return makeWindow("modal"); });
 }
 
 } // namespace
@@ -64,20 +108,20 @@ private slots:
             WindowManager::instance().openModeless("Main", [] { return makeWindow("main"); });
         QVERIFY(QTest::qWaitForWindowExposed(main));
         QCOMPARE(clicksReaching(main), 1);
+        QVERIFY(dropReaches(main));
 
-        QPointer<QWidget> modal;
-        bool returned = false;
-        QTimer::singleShot(0, [&] {
-            modal = WindowManager::instance().window("Modal");
+        openModalAndRun([&] {
+            QPointer<QWidget> modal = WindowManager::instance().window("Modal");
             QVERIFY(modal);
             QVERIFY(WindowManager::instance().isBlocked(main));
             QCOMPARE(clicksReaching(main), 0);
+            QVERIFY2(!dropReaches(main), "text dragged from another program reached a blocked window");
             main->close(); // the close box does nothing either
             QVERIFY(main->isVisible());
 
             modal->hide();
-            QTest::qWait(50);
-            QVERIFY(!returned);
+            QCoreApplication::processEvents();
+            QVERIFY(modal);
             QVERIFY(WindowManager::instance().isBlocked(main));
             QCOMPARE(clicksReaching(main), 0);
 
@@ -86,13 +130,14 @@ private slots:
                 WindowManager::instance().openModeless("Settings", [] { return makeWindow("s"); });
             QVERIFY(QTest::qWaitForWindowExposed(settings));
             QCOMPARE(clicksReaching(settings), 1);
-            delete modal;
+            QVERIFY(dropReaches(settings));
         });
-        WindowManager::instance().openModal("Modal", [] { return makeWindow("modal"); });
-        returned = true;
+        if (QTest::currentTestFailed())
+            return;
 
         QVERIFY(!WindowManager::instance().isBlocked(main));
         QCOMPARE(clicksReaching(main), 1);
+        QVERIFY(dropReaches(main));
         QWidget* settings = WindowManager::instance().window("Settings");
         QVERIFY(settings);
         delete settings;
@@ -105,12 +150,10 @@ private slots:
             WindowManager::instance().openModeless("Main", [] { return makeWindow("main"); });
         QPointer<QWidget> settings =
             WindowManager::instance().openModeless("Settings", [] { return makeWindow("s"); });
-        QTimer::singleShot(0, [&] {
+        openModalAndRun([&] {
             QVERIFY(WindowManager::instance().isBlocked(settings));
             QVERIFY(WindowManager::instance().isBlocked(main));
-            delete WindowManager::instance().window("Modal");
         });
-        WindowManager::instance().openModal("Modal", [] { return makeWindow("modal"); });
         QVERIFY(!WindowManager::instance().isBlocked(settings));
         delete settings;
         delete main;

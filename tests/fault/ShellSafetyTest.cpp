@@ -44,10 +44,9 @@ protected:
         m_recorder = m_folder.path() / "recorder";
         m_arguments = m_folder.path() / "recorder.args";
         // The recorder quotes every argument it passes on, so nothing it got is ever read as code.
-        // It renames its list into place when complete: a reader must never see it half written.
-        std::ofstream(m_recorder)
-            << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$0.part\"\n"
-               "mv \"$0.part\" \"$0.args\"\n";
+        // It writes beside the arguments file and renames, so a reader never sees a partial list.
+        std::ofstream(m_recorder) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > "
+                                     "\"$0.part\" && mv -f \"$0.part\" \"$0.args\"\n";
         fs::permissions(m_recorder, fs::perms::owner_all);
         app::resetAppStateForTesting();
         app::setHostServices(&m_services);

@@ -65,7 +65,7 @@ reco=$(xdotool search --onlyvisible --name '^Marqeth语音识别$' | head -n1)
 # The transcript box fills (3, 35, 327x153): typing there rewrites the transcript file.
 xdotool mousemove --window "$reco" 150 100 click 1
 xdotool windowfocus --sync "$reco"
-xdotool type --delay 20 'x; touch /tmp/marqeth-footprint-marker'
+xdotool type --delay 20 "x; touch $work/marker"
 transcript_written() { find "$run_dir" -maxdepth 1 -name '*.txt' | grep -q .; }
 wait_until 30 transcript_written || fail "typing into the transcript wrote no transcript file within 30 s"
 xdotool key Escape
@@ -76,7 +76,7 @@ app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 wait_until 30 app_ended || fail "the program was still running 30 s after its last window was closed"
 wait "$app_pid" || fail "the program ended with status $?"
 app_pid=""
-[ ! -e /tmp/marqeth-footprint-marker ] || { rm -f /tmp/marqeth-footprint-marker; fail "typed text reached a shell"; }
+[ ! -e "$work/marker" ] || fail "typed text reached a shell"
 
 allowed() {
   case "$1" in

@@ -70,10 +70,11 @@ TEST(BuiltinSkins, AreDistinctAndSpanLightAndDarkLooks)
     EXPECT_GE(dark, 8);
 }
 
-TEST(BuiltinSkins, CarriedEngineIsASharedObjectOfAtLeastTheLibrarySize)
+TEST(BuiltinSkins, CarriedEngineIsASharedObjectOfExactlyTheLibrarySize)
 {
     const auto library = skins::skinEngineLibrary();
-    ASSERT_GE(library.size(), skins::kEngineLibrarySize);
+    // Padding makes a small library fit; one that has outgrown the size must show up here.
+    ASSERT_EQ(library.size(), skins::kEngineLibrarySize);
     EXPECT_EQ(std::memcmp(library.data(),
                           "\x7f"
                           "ELF",

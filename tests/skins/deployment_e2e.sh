@@ -11,7 +11,8 @@ start_xvfb
 engine_so="$MARQETH_BUILD_DIR/src/skins/engine/libmarqeth_skin_engine.so"
 [ -f "$engine_so" ] || fail "the engine library $engine_so was not built"
 so_size=$(stat -c %s "$engine_so")
-carried_size=$((so_size > 88576 ? so_size : 88576))
+carried_size=88576
+[ "$so_size" -le "$carried_size" ] || fail "the engine library ($so_size bytes) has outgrown the carried size $carried_size"
 
 # A start that reaches the main window.
 start_and_show() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program under a private Xvfb with no sound server: reading and stopping never block the
 # window, and every change of the output box empties the clipboard, also when another program holds it.
+# With its logging categories switched on it says why nothing is heard; switched off, it says nothing.
 set -euo pipefail
 bin_dir=$1
 # shellcheck source=../support/xvfb.sh
@@ -30,7 +31,7 @@ start_xvfb
 cp "$bin_dir/marqeth" "$work/"
 mkdir -p "$work/pulse"
 export PULSE_SERVER="unix:$work/pulse/no-server-here" PULSE_RUNTIME_PATH="$work/pulse"
-"$work/marqeth" >"$work/log" 2>&1 &
+QT_LOGGING_RULES='marqeth.*=true' "$work/marqeth" >"$work/log" 2>&1 &
 app_pid=$!
 wait_for_window Marqeth 30 || fail "the main window did not appear: $(cat "$work/log")"
 win=$(xdotool search --onlyvisible --name '^Marqeth$' | head -1)
@@ -54,6 +55,8 @@ click_at 552 160
 xdotool type --delay 30 "a"
 wait_until 10 clipboard_is "" || fail "the window stopped handling changes of the output box"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/log")"
+wait_until 10 grep -q '^marqeth.speech: no sound server' "$work/log" ||
+  fail "with marqeth.* logging on, nothing said that there is no sound server: $(cat "$work/log")"
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 app_pid=""
@@ -73,4 +76,5 @@ click_at 80 320
 wait_until 10 clipboard_is "" || fail "without speech data the output box's changes were not handled"
 others=$(xdotool search --onlyvisible --pid "$app_pid" --name '.' | grep -vx "$win" || true)
 [ -z "$others" ] || fail "a window other than the main window appeared: $(xdotool getwindowname $others)"
+! grep '^marqeth\.' "$work/log" || fail "with logging not switched on, the program reported the lines above"
 echo "1 passed, 0 failed"

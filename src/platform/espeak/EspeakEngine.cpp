@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/Logging.h"
 #include "platform/espeak/PulseSink.h"
 
 namespace platform {
@@ -201,8 +202,18 @@ bool initializeEspeak(const std::string& dataFolder)
     initializedFolder = dataFolder;
     espeak_ng_InitializePath(dataFolder.empty() ? nullptr : dataFolder.c_str());
     espeak_ng_ERROR_CONTEXT context = nullptr;
-    initialized = espeak_ng_Initialize(&context) == ENS_OK &&
-                  espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, kSynthesisChunkMs, nullptr) == ENS_OK;
+    espeak_ng_STATUS status = espeak_ng_Initialize(&context);
+    if (status == ENS_OK)
+        status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, kSynthesisChunkMs, nullptr);
+    initialized = status == ENS_OK;
+    if (!initialized) {
+        char message[512] = {};
+        espeak_ng_GetStatusCodeMessage(status, message, sizeof message);
+        qCDebug(lcSpeech).noquote() << "espeak-ng could not start, the voice stays silent:" << message
+                                    << (dataFolder.empty()
+                                            ? QString()
+                                            : "(data folder " + QString::fromStdString(dataFolder) + ")");
+    }
     espeak_ng_ClearErrorContext(&context);
     return initialized;
 }
@@ -222,6 +233,7 @@ std::unique_ptr<speech::SpeechEngine> createEspeakEngine(const AudioSinkFactory&
         espeakClaimed = false;
         return nullptr;
     }
+    qCDebug(lcSpeech) << "espeak-ng started at" << espeak_ng_GetSampleRate() << "samples a second";
     espeak_SetSynthCallback(&EspeakEngine::onSamples);
     espeak_ng_SetVoiceByName("en");
     espeak_ng_SetParameter(espeakRATE, kNormalWordsPerMinute, 0);

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/Logging.h"
+
 namespace platform {
 
 namespace {
@@ -184,15 +186,20 @@ private:
             return false;
         pa_context_set_state_callback(m_context, &PulseSink::onStateChange, this);
         if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            return false;
+            return serverMissing();
         for (;;) {
             const pa_context_state_t state = pa_context_get_state(m_context);
             if (state == PA_CONTEXT_READY)
                 break;
-            if (!PA_CONTEXT_IS_GOOD(state) || m_closing)
+            if (m_closing)
                 return false;
+            if (!PA_CONTEXT_IS_GOOD(state))
+                return serverMissing();
             pa_threaded_mainloop_wait(m_loop);
         }
+        if (m_serverMissing)
+            qCDebug(lcSpeech) << "the sound server is back: speech is heard again";
+        m_serverMissing = false;
 
         const pa_sample_spec sampleSpec{PA_SAMPLE_S16NE, std::uint32_t(m_rate), 1};
         m_stream = pa_stream_new(m_context, "Speech", &sampleSpec, nullptr);
@@ -243,6 +250,16 @@ private:
             left -= count;
         }
         return true;
+    }
+
+    /** With the loop locked: says once per absence that texts are dropped, and why. */
+    bool serverMissing()
+    {
+        if (!m_serverMissing)
+            qCDebug(lcSpeech) << "no sound server, speech is dropped until one answers:"
+                              << pa_strerror(pa_context_errno(m_context));
+        m_serverMissing = true;
+        return false;
     }
 
     /** With the loop locked. */
@@ -301,6 +318,7 @@ private:
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
+    bool m_serverMissing = false; // with the loop locked
 
     std::mutex m_flushMutex;
     std::condition_variable m_flushed;

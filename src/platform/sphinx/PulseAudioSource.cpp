@@ -3,6 +3,8 @@
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
+#include "app/Logging.h"
+
 namespace sphinx {
 
 PulseAudioSource::~PulseAudioSource()
@@ -26,6 +28,12 @@ bool PulseAudioSource::open(std::int32_t sampleRate)
     int error = 0;
     m_stream = pa_simple_new(nullptr, "Marqeth", PA_STREAM_RECORD, nullptr, "speech recognition", &sampleSpec,
                              nullptr, &attributes, &error);
+    if (!m_stream && !m_serverMissing)
+        qCDebug(lcRecognizer) << "no sound server, the microphone is not heard until one answers:"
+                              << pa_strerror(error);
+    else if (m_stream && m_serverMissing)
+        qCDebug(lcRecognizer) << "the sound server is back: the microphone is heard again";
+    m_serverMissing = !m_stream;
     return m_stream != nullptr;
 }
 

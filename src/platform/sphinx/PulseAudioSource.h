@@ -20,6 +20,7 @@ public:
 
 private:
     pa_simple* m_stream = nullptr;
+    bool m_serverMissing = false; // said once per absence
 };
 
 } // namespace sphinx

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QWidget>
 
+#include "app/GbkCodec.h"
+#include "app/Logging.h"
 #include "platform/sphinx/PulseAudioSource.h"
 #include "platform/sphinx/training/TrainingDialog.h"
 
@@ -59,12 +61,22 @@ bool SphinxSpeechRecognizer::start(std::int32_t language, std::int32_t scope)
 {
     if (!m_notifier || (language != 0 && language != 1) || (scope != 0 && scope != 1) || m_session)
         return false;
-    auto engine = chooseEngine(m_options.engines(), wantedDescription(language));
-    if (!engine)
+    const app::Text wanted = wantedDescription(language);
+    auto engine = chooseEngine(m_options.engines(), wanted);
+    if (!engine) {
+        qCDebug(lcRecognizer) << "no speech engine is installed: recognition does not start";
         return false;
+    }
+    qCDebug(lcRecognizer).noquote() << "engine" << app::gbkToQString(engine->description) << "from"
+                                    << QString::fromStdString(engine->acousticModel.string())
+                                    << (engine->description == wanted
+                                            ? QString()
+                                            : "in place of " + app::gbkToQString(wanted));
     auto decoder = PhraseDecoder::create(*engine, m_options.readings);
-    if (!decoder)
+    if (!decoder) {
+        qCDebug(lcRecognizer) << "the engine's model could not be loaded: recognition does not start";
         return false;
+    }
 
     auto notify = [this, target = m_target] {
         std::lock_guard lock(target->lock);

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QWidget>
 
+#include "app/Logging.h"
 #include "platform/x11/KeyTables.h"
 #include "platform/x11/KeyboardMapping.h"
 #include "platform/x11/X11Connection.h"
@@ -28,23 +29,29 @@ std::int32_t X11HotkeyService::registerHotkey(QWidget* window, voice::HotkeyFeed
     const std::int32_t id = voice::kFirstHotkeyId - 1 + m_lastSequence;
 
     const X11Connection x = qtConnection();
-    if (!x.connection)
+    if (!x.connection) {
+        qCDebug(lcHotkey) << "no X11 display: the hot key" << virtualKey << "cannot be registered";
         return 0;
+    }
     const std::optional<std::uint16_t> mask = xModifiersOf(voice::platformModifiers(modifiers));
     if (!mask)
         return 0;
     const KeyboardMapping mapping = KeyboardMapping::load(x.connection);
     const xcb_keycode_t keycode = mapping.keycodeOf(keysymOfVirtualKey(virtualKey));
-    if (keycode == 0)
+    if (keycode == 0) {
+        qCDebug(lcHotkey) << "the keyboard has no key for the hot key" << virtualKey;
         return 0;
+    }
     // The same key held by another registration of ours is as taken as one held by another program.
     for (const Registration& other : m_registrations)
         if (other.keycode == keycode && other.modifiers == *mask)
             return 0;
 
     Registration registration{id, window, keycode, *mask, mapping.numLockMask(x.connection), {}};
-    if (!grab(x.connection, x.root, registration))
+    if (!grab(x.connection, x.root, registration)) {
+        qCDebug(lcHotkey) << "the hot key" << virtualKey << "is held by another program";
         return 0;
+    }
     installFilter();
     m_registrations.push_back(std::move(registration));
     return id;

@@ -1,7 +1,11 @@
 #include "platform/x11/X11KeyInjector.h"
 
+// clang-format off
+// Qt's headers before Xlib's: its macros (Status, Bool) break them.
+#include "app/Logging.h"
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+// clang-format on
 
 #include "platform/x11/KeyTables.h"
 #include "platform/x11/KeyboardMapping.h"
@@ -31,11 +35,15 @@ void XTestKeySink::flush()
 void X11KeyInjector::pressKeys(std::int32_t first, std::int32_t second, std::int32_t third)
 {
     const X11Connection x = qtConnection();
-    if (!x.connection || !x.display)
+    if (!x.connection || !x.display) {
+        qCDebug(lcHotkey) << "no X11 display: the paste keystroke goes nowhere";
         return;
+    }
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(x.display, &eventBase, &errorBase, &major, &minor))
+    if (!XTestQueryExtension(x.display, &eventBase, &errorBase, &major, &minor)) {
+        qCDebug(lcHotkey) << "the X server lacks XTEST: the paste keystroke goes nowhere";
         return;
+    }
     const KeyboardMapping mapping = KeyboardMapping::load(x.connection);
     if (mapping.isEmpty())
         return;

@@ -134,6 +134,11 @@ struct LookupCase
     std::string expected;
 };
 
+void PrintTo(const LookupCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class PinyinCliLookup : public ::testing::TestWithParam<LookupCase>
 {
 };

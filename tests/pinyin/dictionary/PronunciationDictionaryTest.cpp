@@ -20,6 +20,11 @@ struct LookupCase
     TextArray expected;
 };
 
+void PrintTo(const LookupCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class AllReadingsTest : public ::testing::TestWithParam<LookupCase>
 {
 };

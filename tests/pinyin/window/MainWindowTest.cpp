@@ -12,6 +12,25 @@
 
 namespace {
 
+/** Notes which control each press reaches, and keeps it from acting on it. */
+class PressCatcher : public QObject
+{
+public:
+    QString pressed;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool button =
+            event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease;
+        if (!button || !watched->isWidgetType())
+            return false;
+        if (event->type() == QEvent::MouseButtonPress)
+            pressed = watched->objectName();
+        return true;
+    }
+};
+
 /** Keeps the look-up's side effects on the clipboard away from the desktop. */
 class QuietHost : public app::HostServices
 {
@@ -75,6 +94,27 @@ private slots:
         QVERIFY(m_window->minimumSize() == m_window->maximumSize());
         QVERIFY(counter().isEmpty());
         QVERIFY(control<QLabel>("标签4")->text().isEmpty()); // the clock's first tick is a second away
+    }
+
+    void clicksPassDecorativeLabelsToTheControlBeneath_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("进入语音识别 under 透明标签3") << QPoint(100, 404) << "按钮6";
+        QTest::newRow("output box under 透明标签1") << QPoint(400, 240) << "编辑框2";
+    }
+    void clicksPassDecorativeLabelsToTheControlBeneath()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(QString, control);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        PressCatcher catcher;
+        qApp->installEventFilter(&catcher);
+        // Through the window, as a user's click travels, so that it finds its control by position.
+        QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, at);
+        qApp->removeEventFilter(&catcher);
+        QCOMPARE(catcher.pressed, control);
     }
 
     void lookUpAppendsEveryReadingAndCounts_data()

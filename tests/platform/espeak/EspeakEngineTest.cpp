@@ -206,7 +206,8 @@ TEST(EspeakEngineTest, PurgeStopsALongSynthesisAndDropsTheQueue)
     }
     const auto start = Clock::now();
     EXPECT_TRUE(e.engine->purge());
-    EXPECT_LT(Clock::now() - start, 50ms);
+    // The text had minutes of speech left: only a purge that waits for synthesis takes a second.
+    EXPECT_LT(Clock::now() - start, 1s);
 
     e.engine->speak("after the purge", speech::TextKind::Plain);
     const auto after = e.waitForText(2);

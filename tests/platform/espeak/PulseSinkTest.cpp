@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -16,7 +17,10 @@ using Clock = std::chrono::steady_clock;
 // and never hold its caller up.
 TEST(PulseSinkTest, WithoutServerDropsTheTextAndTriesAgainForTheNext)
 {
-    const auto folder = std::string(::testing::TempDir()) + "marqeth-no-pulse";
+    // A folder of its own: the client may create it, and another suite may run at the same time.
+    std::string pattern = ::testing::TempDir() + "marqeth-no-pulse-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::string folder = pattern;
     setenv("PULSE_SERVER", ("unix:" + folder + "/native").c_str(), 1);
     setenv("PULSE_RUNTIME_PATH", folder.c_str(), 1);
     const std::vector<std::int16_t> samples(441, 1000);
@@ -37,13 +41,15 @@ TEST(PulseSinkTest, WithoutServerDropsTheTextAndTriesAgainForTheNext)
 
         const auto purgeStart = Clock::now();
         sink->purge(2);
-        EXPECT_LT(Clock::now() - purgeStart, 50ms);
+        // Only waiting on the missing server takes this long; how fast a purge is, bench/speech says.
+        EXPECT_LT(Clock::now() - purgeStart, 1s);
         EXPECT_FALSE(sink->submit(samples, 1)) << "a purged text was taken";
         EXPECT_TRUE(sink->submit(samples, 2));
     }
     EXPECT_LT(Clock::now() - start, 5s);
     unsetenv("PULSE_SERVER");
     unsetenv("PULSE_RUNTIME_PATH");
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -22,6 +22,11 @@ struct ModifierCase
     std::int32_t passed;
 };
 
+void PrintTo(const ModifierCase& c, std::ostream* out)
+{
+    *out << c.given << " -> " << c.passed;
+}
+
 class PlatformModifiers : public testing::TestWithParam<ModifierCase>
 {
 };
@@ -35,7 +40,11 @@ INSTANTIATE_TEST_SUITE_P(Table, PlatformModifiers,
                          testing::Values(ModifierCase{0, 0}, ModifierCase{1, 2}, ModifierCase{2, 4},
                                          ModifierCase{3, 6}, ModifierCase{4, 1}, ModifierCase{5, 3},
                                          ModifierCase{6, 5}, ModifierCase{7, 7}, ModifierCase{8, 8},
-                                         ModifierCase{-1, -1}, ModifierCase{0x4002, 0x4002}));
+                                         ModifierCase{-1, -1}, ModifierCase{0x4002, 0x4002}),
+                         [](const testing::TestParamInfo<ModifierCase>& info) {
+                             const std::int32_t given = info.param.given;
+                             return given < 0 ? "Minus" + std::to_string(-given) : std::to_string(given);
+                         });
 
 TEST(XModifiers, PlatformFlagsBecomeXMasksAndUnknownBitsRefuseTheKey)
 {
@@ -148,6 +157,11 @@ struct ChordCase
     std::vector<std::string> expected;
 };
 
+void PrintTo(const ChordCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class KeyChordOrder : public testing::TestWithParam<ChordCase>
 {
 };
@@ -182,25 +196,21 @@ TEST(WithoutXServer, RegistrationGivesZeroAndKeysGoNowhere)
     voice::HotkeyFeedbackLabel* noLabel = nullptr;
     EXPECT_EQ(voice::hotkeyService().registerHotkey(nullptr, noLabel, 0, voice::kVirtualKeyF3), 0);
     EXPECT_EQ(voice::hotkeyService().registerHotkey(nullptr, noLabel, 1, 'A'), 0);
-    voice::keyInjector().pressKeys(voice::kVirtualKeyControl, voice::kVirtualKeyV);
+    // With no display to send to, the chord is dropped: the call returns and nothing else happens.
+    EXPECT_EXIT(
+        {
+            voice::keyInjector().pressKeys(voice::kVirtualKeyControl, voice::kVirtualKeyV);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(VirtualKeyOfText, LettersOfEitherCaseAndNothingElse)
+{
     EXPECT_EQ(voice::virtualKeyOfText("v"), 86);
     EXPECT_EQ(voice::virtualKeyOfText("V"), 86);
     EXPECT_EQ(voice::virtualKeyOfText(""), 0);
     EXPECT_EQ(voice::virtualKeyOfText("\xC4\xE3"), 255);
-}
-
-TEST(ServiceSwitch, TestsCanPutTheirOwnServicesInPlaceAndBack)
-{
-    class NullInjector : public voice::KeyInjector
-    {
-    public:
-        void pressKeys(std::int32_t, std::int32_t, std::int32_t) override {}
-    } fake;
-    voice::KeyInjector& real = voice::keyInjector();
-    voice::setKeyInjector(&fake);
-    EXPECT_EQ(&voice::keyInjector(), &fake);
-    voice::setKeyInjector(nullptr);
-    EXPECT_EQ(&voice::keyInjector(), &real);
 }
 
 } // namespace

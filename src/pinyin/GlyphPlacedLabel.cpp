@@ -1,0 +1,34 @@
+#include "pinyin/GlyphPlacedLabel.h"
+
+#include <QPainter>
+
+namespace pinyin {
+
+GlyphPlacedLabel::GlyphPlacedLabel(QWidget* parent)
+    : QLabel(parent)
+{
+}
+
+void GlyphPlacedLabel::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    const QString shown = text();
+    if (shown.isEmpty())
+        return;
+    const QFontMetrics metrics(font());
+    const QRect glyphs =
+        metrics.tightBoundingRect(shown).united(metrics.tightBoundingRect(QStringLiteral("0123456789")));
+    const QRect box = contentsRect();
+    const int width = metrics.horizontalAdvance(shown);
+    int x = box.left();
+    if (alignment() & Qt::AlignHCenter)
+        x += (box.width() - width) / 2;
+    else if (alignment() & Qt::AlignRight)
+        x += box.width() - width;
+    const int baseline = box.top() + (box.height() - glyphs.height()) / 2 - glyphs.top();
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(QPoint(x, baseline), shown);
+}
+
+} // namespace pinyin
