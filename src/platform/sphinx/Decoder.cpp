@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <pocketsphinx.h>
+#include <sphinxbase/cmn.h>
+#include <sphinxbase/feat.h>
 #include <sphinxbase/fsg_model.h>
 #include <sphinxbase/jsgf.h>
 
@@ -52,8 +54,8 @@ Decoder::Decoder(ps_decoder_s* decoder)
 
 Decoder::~Decoder()
 {
-    if (m_inUtterance)
-        ps_end_utt(m_decoder);
+    // an utterance in progress is dropped unsearched: ending it would run the final search pass
+    // over everything heard, which can take a second after a long utterance
     ps_free(m_decoder);
 }
 
@@ -124,6 +126,44 @@ std::string Decoder::decodeWhole(std::span<const std::int16_t> samples)
         return {};
     ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, TRUE);
     return endUtterance();
+}
+
+std::optional<std::string> Decoder::decodeInPieces(std::span<const std::int16_t> samples,
+                                                   std::size_t pieceSamples,
+                                                   const std::function<bool()>& stopped)
+{
+    if (!beginUtterance())
+        return std::nullopt;
+    for (std::size_t at = 0; at < samples.size(); at += pieceSamples) {
+        if (stopped())
+            return std::nullopt;
+        const auto piece = samples.subspan(at, std::min(pieceSamples, samples.size() - at));
+        ps_process_raw(m_decoder, piece.data(), piece.size(), FALSE, FALSE);
+    }
+    if (stopped())
+        return std::nullopt;
+    return endUtterance();
+}
+
+std::vector<float> Decoder::cepstralMean() const
+{
+    feat_t* features = ps_get_feat(m_decoder);
+    if (!features || !features->cmn_struct)
+        return {};
+    std::vector<mfcc_t> mean(static_cast<std::size_t>(features->cmn_struct->veclen));
+    cmn_live_get(features->cmn_struct, mean.data());
+    return std::vector<float>(mean.begin(), mean.end());
+}
+
+bool Decoder::setCepstralMean(const std::vector<float>& mean)
+{
+    feat_t* features = ps_get_feat(m_decoder);
+    if (!features || !features->cmn_struct ||
+        mean.size() != static_cast<std::size_t>(features->cmn_struct->veclen))
+        return false;
+    const std::vector<mfcc_t> values(mean.begin(), mean.end());
+    cmn_live_set(features->cmn_struct, values.data());
+    return true;
 }
 
 } // namespace sphinx

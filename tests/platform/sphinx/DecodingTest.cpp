@@ -1,6 +1,11 @@
+#include <chrono>
 #include <gtest/gtest.h>
+#include <set>
+#include <sstream>
 
 #include "TestAudio.h"
+#include "app/GbkCodec.h"
+#include "platform/espeak/EspeakEngine.h"
 #include "platform/sphinx/EngineCatalogue.h"
 #include "platform/sphinx/PhraseDecoder.h"
 
@@ -36,7 +41,13 @@ protected:
     {
         const auto engine = chooseEngine(installedEngines(), wantedDescription(1));
         ASSERT_TRUE(engine) << "pocketsphinx-en-us is not installed";
-        s_decoder = PhraseDecoder::create(*engine).release();
+        // the program's own letter-to-sound: espeak-ng's rules through the speech engine's instance
+        s_decoder = PhraseDecoder::create(
+                        *engine, {},
+                        [](const std::string& text, const std::string& voice, std::stop_token stop) {
+                            return platform::espeakPhonemes(text, voice, stop);
+                        })
+                        .release();
         ASSERT_NE(s_decoder, nullptr) << "the English model did not load";
     }
     static void TearDownTestSuite()
@@ -119,15 +130,98 @@ TEST_F(Decoding, QuietAndNoiseRaiseNothing)
     EXPECT_TRUE(s_decoder->decodeRecording(quiet(3)).empty());
 }
 
-TEST_F(Decoding, WordListFailuresLeaveDictation)
+TEST_F(Decoding, AnUnsayableItemLeavesTheOthersHeard)
 {
-    // "qzxv" is in no dictionary and is not hanzi: the list fails as a whole
-    EXPECT_FALSE(s_decoder->setWordList({"open file", "qzxv", "close window"}));
+    ASSERT_TRUE(s_decoder->setWordList({"open file", "?!", "close window"}));
+    EXPECT_EQ(s_decoder->wordList()->skipped, (std::vector<app::Text>{"?!"}));
     const auto samples = readSamples((kTestData / "goforward.raw").string());
     EXPECT_EQ(s_decoder->decodeRecording(samples), (std::vector<app::Text>{"go forward ten meters"}));
-    const auto spoken = hear("close window");
-    for (const auto& phrase : spoken)
-        EXPECT_NE(phrase, "close window") << "the failed list must not be active";
+    EXPECT_EQ(hear("close window"), (std::vector<app::Text>{"close window"}));
+}
+
+// The phone set of the US English model: ps_add_word refuses anything else.
+const std::set<std::string> kModelPhones = {"AA", "AE", "AH", "AO", "AW", "AY", "B",  "CH", "D",  "DH",
+                                            "EH", "ER", "EY", "F",  "G",  "HH", "IH", "IY", "JH", "K",
+                                            "L",  "M",  "N",  "NG", "OW", "OY", "P",  "R",  "S",  "SH",
+                                            "T",  "TH", "UH", "UW", "V",  "W",  "Y",  "Z",  "ZH"};
+
+TEST_F(Decoding, EveryKindOfItemGetsModelPhonesOrIsSkipped)
+{
+    struct Case
+    {
+        const char* utf8;
+        bool sayable;
+    };
+    const std::vector<Case> cases = {
+        {"open file", true},
+        {"frobnicate the zorblax", true}, // words no dictionary holds: letter-to-sound
+        {"call Marqeth", true},
+        {"Xiaomi Qualcomm", true},
+        {"QQ", true},
+        {"open USB", true},
+        {"7", true},
+        {"call 110", true},
+        {"room 2026", true},
+        {"\xe8\xaf\xb4"
+         "1",
+         true},                                  // 说1, a trigger word
+        {"\xe6\x89\x80\xe4\xbb\xa5", true},      // 所以
+        {"\xe8\xaa\xaa", true},                  // 說, traditional
+        {"\xe6\x89\x93\xe5\xbc\x80QQ", true},    // 打开QQ
+        {"\xe6\x89\x93\xe5\xbc\x80 file", true}, // 打开 file
+        {"\xe3\x80\x82\xef\xbc\x81", false},     // 。！ full-width punctuation only
+        {"... !", false},
+    };
+    app::TextArray items;
+    for (const auto& c : cases)
+        items.push_back(app::utf8ToGbk(c.utf8));
+    ASSERT_TRUE(s_decoder->setWordList(items));
+    const auto list = s_decoder->wordList();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const bool kept = std::any_of(list->phrases.begin(), list->phrases.end(),
+                                      [&](const WordListPhrase& p) { return p.item == items[i]; });
+        EXPECT_EQ(kept, cases[i].sayable) << cases[i].utf8;
+    }
+    for (const auto& word : list->newWords) {
+        std::istringstream in(word.phones);
+        std::string phone;
+        while (in >> phone)
+            EXPECT_TRUE(kModelPhones.count(phone)) << word.token << ": " << phone;
+    }
+}
+
+TEST_F(Decoding, SpokenItemsOfEveryKindComeBack)
+{
+    // items measured to come back reliably from espeak-ng's voice
+    const app::TextArray items = {"call Marqeth", "open QQ", "room 2026", "volume 7"};
+    ASSERT_TRUE(s_decoder->setWordList(items));
+    ASSERT_EQ(s_decoder->wordList()->phrases.size(), items.size());
+    for (const auto& item : items)
+        EXPECT_EQ(hear(item), std::vector<app::Text>{item}) << item;
+}
+
+TEST_F(Decoding, UnbrokenSpeechIsCutAfterThirtySeconds)
+{
+    // speech without a pause: the decoder must deliver what it heard so far instead of growing
+    auto speech = synthesize("one two three four five six seven eight nine ten eleven twelve");
+    ASSERT_FALSE(speech.empty());
+    // without the synthesiser's quiet at both ends the repetitions join into one utterance
+    const auto loud = [](std::int16_t s) { return s > 500 || s < -500; };
+    speech.erase(std::find_if(speech.rbegin(), speech.rend(), loud).base(), speech.end());
+    speech.erase(speech.begin(), std::find_if(speech.begin(), speech.end(), loud));
+    std::vector<std::int16_t> unbroken = quiet(0.5);
+    while (unbroken.size() < 40 * 16000)
+        unbroken.insert(unbroken.end(), speech.begin(), speech.end());
+    const std::size_t chunk = 1600;
+    std::size_t firstPhraseAt = 0;
+    for (std::size_t at = 0; at + chunk <= unbroken.size() && !firstPhraseAt; at += chunk)
+        if (const auto phrase = s_decoder->feed(std::span(unbroken).subspan(at, chunk));
+            phrase && !phrase->empty())
+            firstPhraseAt = at + chunk;
+    s_decoder->discardUtterance();
+    ASSERT_NE(firstPhraseAt, 0u) << "no phrase came out of 40 s of speech";
+    EXPECT_GE(firstPhraseAt, static_cast<std::size_t>(29 * 16000)) << "the speech was not unbroken";
+    EXPECT_LE(firstPhraseAt, static_cast<std::size_t>(31 * 16000)) << "the utterance was not cut";
 }
 
 TEST_F(Decoding, HanziWordsArePronouncedThroughPinyin)

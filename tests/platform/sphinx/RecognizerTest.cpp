@@ -155,8 +155,11 @@ private slots:
         });
         QVERIFY(r.train());
 
-        QVERIFY(!r.setWordList({"open file", "zzqxv"}));
-        QVERIFY2(!r.hasWordList(), "a failed word list is dropped");
+        // an item nothing can say (no letter-to-sound here) is skipped; the others stay
+        QVERIFY(r.setWordList({"open file", "zzqxv", "close window"}));
+        QVERIFY(r.waitForWordList(std::chrono::seconds(10)));
+        QVERIFY(r.hasWordList());
+        QCOMPARE(r.wordListSize(), std::size_t(2));
         QVERIFY(r.isStarted());
         QVERIFY(r.setWordList({}));
 
@@ -186,6 +189,7 @@ private slots:
         Rig rig;
         QVERIFY(rig.recognizer->start(1, 0));
         QVERIFY(rig.recognizer->setWordList({"Open File"}));
+        QVERIFY(rig.recognizer->waitForWordList(std::chrono::seconds(10)));
         rig.mic->play(utterance(speech));
         QVERIFY2(waitFor([&] { return rig.heard.size() == 1; }), "the phrase was not recognised");
         QCOMPARE(rig.heard.back(), app::Text("Open File"));
@@ -216,6 +220,7 @@ private slots:
         });
         QVERIFY(rig.recognizer->start(1, 0));
         QVERIFY(rig.recognizer->setWordList({"Open File"}));
+        QVERIFY(rig.recognizer->waitForWordList(std::chrono::seconds(10)));
         auto both = utterance(m_goForward);
         const auto second = utterance(speech);
         both.insert(both.end(), second.begin(), second.end());
