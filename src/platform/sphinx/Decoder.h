@@ -52,7 +52,7 @@ public:
     std::string decodeWhole(std::span<const std::int16_t> samples);
     /**
      * Decodes an utterance in pieces of `pieceSamples`, asking `stopped` between them; nothing when
-     * it was stopped. The cepstral mean in use (setCepstralMean) normalises the first frames.
+     * it was stopped. Normalised by the utterance's own cepstral mean, as decodeWhole is.
      */
     std::optional<std::string> decodeInPieces(std::span<const std::int16_t> samples, std::size_t pieceSamples,
                                               const std::function<bool()>& stopped);

@@ -221,8 +221,6 @@ app::Text PhraseDecoder::decide(const std::string& hypothesis)
     std::lock_guard lock(m_grammarLock);
     if (!m_grammar->setGrammar(grammarText(*list, tokens)))
         return dictated;
-    // the dictation decoder's mean was learnt from this very utterance
-    m_grammar->setCepstralMean(m_dictation->cepstralMean());
     const auto result = m_grammar->decodeInPieces(m_utterance, static_cast<std::size_t>(m_sampleRate) / 10,
                                                   [this] { return m_abandoned.load(); });
     if (!result)

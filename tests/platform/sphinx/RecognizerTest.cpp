@@ -293,8 +293,13 @@ private slots:
         std::filesystem::create_directories(empty / "am");
         for (const char* name : {"words.dic", "lm.bin"})
             std::ofstream(empty / name) << "";
-        Engine broken{"English Recognizer", 0x409, empty / "am", empty / "words.dic",
-                      empty / "lm.bin",     {},    16000,        true};
+        Engine broken;
+        broken.description = "English Recognizer";
+        broken.languageId = 0x409;
+        broken.acousticModel = empty / "am";
+        broken.dictionary = empty / "words.dic";
+        broken.languageModel = empty / "lm.bin";
+        broken.isDefault = true;
         for (const auto& engines : {std::vector<Engine>{}, std::vector<Engine>{broken}}) {
             Rig rig([engines] { return engines; });
             QVERIFY(!rig.recognizer->start(1, 0));
