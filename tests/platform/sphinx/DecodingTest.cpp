@@ -205,15 +205,8 @@ TEST_F(Decoding, SpokenItemsOfEveryKindComeBack)
 TEST_F(Decoding, UnbrokenSpeechIsCutAfterThirtySeconds)
 {
     // speech without a pause: the decoder must deliver what it heard so far instead of growing
-    auto speech = synthesize("one two three four five six seven eight nine ten eleven twelve");
-    ASSERT_FALSE(speech.empty());
-    // without the synthesiser's quiet at both ends the repetitions join into one utterance
-    const auto loud = [](std::int16_t s) { return s > 500 || s < -500; };
-    speech.erase(std::find_if(speech.rbegin(), speech.rend(), loud).base(), speech.end());
-    speech.erase(speech.begin(), std::find_if(speech.begin(), speech.end(), loud));
-    std::vector<std::int16_t> unbroken = quiet(0.5);
-    while (unbroken.size() < 40 * 16000)
-        unbroken.insert(unbroken.end(), speech.begin(), speech.end());
+    const auto unbroken = unbrokenSpeech(40);
+    ASSERT_FALSE(unbroken.empty());
     const std::size_t chunk = 1600;
     std::size_t firstPhraseAt = 0;
     for (std::size_t at = 0; at + chunk <= unbroken.size() && !firstPhraseAt; at += chunk)
@@ -242,6 +235,20 @@ TEST_F(Decoding, SpokenHanziItemsComeBackAsTheirGbkBytes)
     // English phones only approximate Mandarin, and the dictation hypothesis competes with every
     // phrase: measured 2-3 of these 5 (谢谢 and 再见 always), 5-6 of 14 on a longer list
     EXPECT_GE(right, 2);
+}
+
+TEST_F(Decoding, CepstralMeanIsReadAndSetWhenItFits)
+{
+    const auto learnt = s_decoder->cepstralMean();
+    ASSERT_EQ(learnt.size(), 13u) << "the model's cepstra have 13 coefficients";
+    auto shifted = learnt;
+    shifted[0] += 1.5f;
+    ASSERT_TRUE(s_decoder->setCepstralMean(shifted));
+    EXPECT_FLOAT_EQ(s_decoder->cepstralMean()[0], shifted[0]);
+    EXPECT_FALSE(s_decoder->setCepstralMean(std::vector<float>(12, 0.0f))) << "a mean of another model";
+    EXPECT_FALSE(s_decoder->setCepstralMean({}));
+    EXPECT_FLOAT_EQ(s_decoder->cepstralMean()[0], shifted[0]) << "a mean that does not fit changes nothing";
+    ASSERT_TRUE(s_decoder->setCepstralMean(learnt));
 }
 
 TEST_F(Decoding, EmptyWordListIsLoadedAndDecidesNothing)
