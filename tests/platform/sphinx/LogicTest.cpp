@@ -6,6 +6,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "platform/sphinx/CepstralMeanStore.h"
 #include "platform/sphinx/EngineCatalogue.h"
 #include "platform/sphinx/LetterToSound.h"
 #include "platform/sphinx/PinyinPhones.h"
@@ -197,6 +198,29 @@ TEST(ChooseEngine, LastExactMatchWinsElseTheDefault)
         EXPECT_EQ(chosen ? chosen->acousticModel.string() : "<none>", c.expected) << c.wanted;
     }
     EXPECT_EQ(wantedDescription(2), "");
+}
+
+TEST(CepstralMeanStore, KeepsOneLinePerEngineAndRefusesWhatDoesNotParse)
+{
+    const auto file = std::filesystem::temp_directory_path() / "sphinx-mean-store.txt";
+    std::filesystem::remove(file);
+    const CepstralMeanStore store(file);
+    EXPECT_FALSE(store.load("en-us")) << "no file yet";
+    ASSERT_TRUE(store.store("en-us", {41.5f, -5.25f, 0.125f}));
+    ASSERT_TRUE(store.store("zh-cn", {1.0f}));
+    ASSERT_TRUE(store.store("en-us", {40.0f, -5.0f, 0.5f})); // replaces its own line only
+    EXPECT_EQ(store.load("en-us"), (std::vector<float>{40.0f, -5.0f, 0.5f}));
+    EXPECT_EQ(store.load("zh-cn"), (std::vector<float>{1.0f}));
+    EXPECT_FALSE(store.load("en")) << "engines match by their whole name";
+    EXPECT_FALSE(store.store("two words", {1.0f}));
+    EXPECT_FALSE(store.store("en-us", {}));
+
+    for (const std::string line : {"en-us 1 x 3", "en-us 1 nan 3", "en-us 1e999", "en-us", "en-us 1,5"}) {
+        std::ofstream(file) << "zh-cn 2\n" << line << "\n";
+        EXPECT_FALSE(store.load("en-us")) << line;
+        EXPECT_EQ(store.load("zh-cn"), (std::vector<float>{2.0f})) << line;
+    }
+    std::filesystem::remove(file);
 }
 
 TEST(SplitWords, SplitsAtSpaces)
