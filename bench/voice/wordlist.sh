@@ -28,32 +28,14 @@ free=("the weather is nice today" "please send me the report by friday" "my brot
   "we need more paper for the printer" "the bus was late this morning" "thank you very much"
   "see you next week" "what time is it now")
 
-source "$root/tests/support/pulse.sh"
-work=$(mktemp -d /tmp/sphinx-wordlist.XXXXXX)
-probe_pid=
-cleanup() {
-  local status=$?
-  set +e
-  if [ -n "$probe_pid" ]; then
-    kill "$probe_pid" 2>/dev/null
-    wait "$probe_pid" 2>/dev/null
-  fi
-  stop_pulse
-  rm -rf "$work"
-  exit $status
-}
-trap cleanup EXIT
+# shellcheck source=../../tests/support/listen_probe.sh
+source "$root/tests/support/listen_probe.sh"
 
 gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 items=("${english[@]}")
 for item in "${chinese[@]}"; do items+=("$(gbk "$item")"); done
 
-start_pulse
-listen="$build/tests/platform/sphinx/sphinx_listen"
-"$listen" 3600 "${items[@]}" >"$work/out" 2>"$work/err" &
-probe_pid=$!
-wait_for 20 "the recognizer did not start" grep -q '^started 1' "$work/out"
-wait_for 20 "the recognizer never reached the microphone" bash -c '[ -n "$(pactl list short source-outputs)" ]'
+start_listen_probe "$build/tests/platform/sphinx/sphinx_listen" 3600 "${items[@]}"
 sleep 1 # a freshly connected recording stream delivers silence for its first moments
 
 # says $2 with voice $1; the phrase that came back (empty for none) in $heard
