@@ -33,6 +33,7 @@ collect "start-up" bash bench/startup/startup.sh $build/src/marqeth $build/bench
 collect "click to sound" bash bench/click/run.sh $build "$runs"
 collect "purge" bash bench/speech/run.sh $build "$runs"
 collect "recognizer" bash bench/voice/run.sh $build 3
+collect "word list" bash bench/voice/wordlist.sh $build
 collect "save" bash bench/save/run.sh $build 30
 
 echo

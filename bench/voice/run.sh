@@ -13,32 +13,13 @@ echo "== Decoding pocketsphinx's test recordings (real-time factor: lower is fas
 "$build/bench/voice/sphinx_bench" --rounds "$runs" | awk '/^ROW\t/ {print; next} {print > "/dev/stderr"}'
 exec 3>&1 1>&2 # what follows is for the reader, but for the last ROW line
 
-# shellcheck source=../../tests/support/pulse.sh
-source "$root/tests/support/pulse.sh"
-work=$(mktemp -d /tmp/sphinx-bench.XXXXXX)
-probe_pid=
-cleanup() {
-  local status=$?
-  set +e
-  if [ -n "$probe_pid" ]; then
-    kill "$probe_pid" 2>/dev/null
-    wait "$probe_pid" 2>/dev/null
-  fi
-  stop_pulse
-  rm -rf "$work"
-  exit $status
-}
-trap cleanup EXIT
+# shellcheck source=../../tests/support/listen_probe.sh
+source "$root/tests/support/listen_probe.sh"
 
 WAIT_POLL_SECONDS=0.02 # the latency figures come from the probe; this only paces the waiting
 
-start_pulse
 listen="$build/tests/platform/sphinx/sphinx_listen"
-: >"$work/out"
-"$listen" 600 "open file" "close window" "next page" >"$work/out" 2>"$work/err" &
-probe_pid=$!
-wait_for 20 "the recognizer did not start" grep -q '^started 1' "$work/out"
-wait_for 20 "the recognizer never reached the microphone" bash -c '[ -n "$(pactl list short source-outputs)" ]'
+start_listen_probe "$listen" 600 "open file" "close window" "next page"
 sleep 1 # a freshly connected recording stream delivers silence for its first moments
 
 # Each recording: 0.3 s of quiet, the speech, 1.5 s of quiet.

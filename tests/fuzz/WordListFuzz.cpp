@@ -1,7 +1,7 @@
 // The db.txt word-list reader on any file content.
 // - The text ends at the first zero byte: nothing after it changes the list.
-// - The list is the text split at CR LF: joined with CR LF it gives the text back (less a final
-//   line end), and no CR LF is taken from inside a double-byte character.
+// - The list is the text split into lines that end at LF or CR LF: each line is the text up to its
+//   line end, together they cover the text, and no LF is taken from inside a double-byte character.
 #include <cstdint>
 
 #include "FuzzCheck.h"
@@ -18,8 +18,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(words.empty(), "an empty file gives no words");
         return 0;
     }
-    fuzz::checkSplit(text, "\r\n", words);
-    for (const app::Text& word : words)
+    std::size_t at = 0;
+    for (const app::Text& word : words) {
         fuzz::check(word.find('\0') == app::Text::npos, "no entry holds a zero byte");
+        fuzz::check(text.compare(at, word.size(), word) == 0, "each line is the text up to its line end");
+        for (std::size_t c = at; c < at + word.size(); c += fuzz::isLeadByte(text[c]) ? 2 : 1)
+            fuzz::check(text[c] != '\n', "no line feed at a character start stays inside a line");
+        at += word.size();
+        if (text.compare(at, 2, "\r\n") == 0)
+            at += 2;
+        else if (at < text.size() && text[at] == '\n')
+            at += 1;
+        else
+            fuzz::check(at == text.size(), "a line ends at LF, CR LF or the end of the text");
+    }
+    fuzz::check(at == text.size(), "the lines cover the whole text");
     return 0;
 }

@@ -76,7 +76,7 @@ class WordListTest : public testing::TestWithParam<WordListCase>
 {
 };
 
-TEST_P(WordListTest, SplitsTheFileAtCrLfOnly)
+TEST_P(WordListTest, SplitsTheFileAtCrLfAndLoneLf)
 {
     EXPECT_EQ(voice::readWordList(GetParam().bytes), GetParam().words);
 }
@@ -88,7 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
             "ThreeLinesWithEmptyMiddle", gbk("打开\r\n\r\n关闭 窗口"), {gbk("打开"), "", gbk("关闭 窗口")}},
         WordListCase{"TrailingLineEndAddsNothing", "go\r\nstop\r\n", {"go", "stop"}},
         WordListCase{"TwoTrailingLineEndsKeepOneEmptyEntry", "go\r\n\r\n", {"go", ""}},
-        WordListCase{"LoneLineFeedStaysInsideThePhrase", "go\nhome\r\nstop", {"go\nhome", "stop"}},
+        WordListCase{"LoneLineFeedEndsALineToo", "go\nhome\r\nstop", {"go", "home", "stop"}},
+        WordListCase{"LineFeedFile", gbk("说1\nQQ\n\n打开"), {gbk("说1"), "QQ", "", gbk("打开")}},
+        WordListCase{"TrailingLineFeedAddsNothing", "go\nstop\n", {"go", "stop"}},
+        WordListCase{"CarriageReturnBeforeTheLastLineEndIsPartOfIt", "go\r\r\nstop\r", {"go\r", "stop\r"}},
         WordListCase{"LoneCarriageReturnStaysInsideThePhrase", "go\rhome", {"go\rhome"}},
         WordListCase{"ZeroByteEndsTheText", std::string("go\r\nstop\0\r\nlost", 15), {"go", "stop"}},
         WordListCase{"LeadingZeroByteGivesNothing", std::string("\0go", 3), {}},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <espeak-ng/espeak_ng.h>
@@ -23,6 +24,16 @@ constexpr int kSynthesisChunkMs = 20;       // how much audio each callback carr
 class EspeakEngine;
 std::atomic<bool> espeakClaimed{false}; // espeak-ng's state is global: one engine at a time
 std::atomic<EspeakEngine*> activeEngine{nullptr};
+
+// espeak-ng is not thread-safe: synthesis on the engine's thread and letter-to-sound on the
+// recognizer's take turns under this lock. The voice the engine last set is kept beside it, so
+// that letter-to-sound can put it back.
+std::timed_mutex& espeakLock()
+{
+    static std::timed_mutex lock;
+    return lock;
+}
+std::string voiceInUse; // guarded by espeakLock()
 
 class EspeakEngine final : public speech::SpeechEngine
 {
@@ -128,7 +139,6 @@ private:
 
     void synthesisLoop()
     {
-        std::string appliedVoice;
         for (;;) {
             Request request;
             {
@@ -141,9 +151,10 @@ private:
             }
             if (request.text < m_firstKept)
                 continue;
-            if (!request.voiceId.empty() && request.voiceId != appliedVoice &&
+            std::lock_guard espeak(espeakLock());
+            if (!request.voiceId.empty() && request.voiceId != voiceInUse &&
                 espeak_ng_SetVoiceByName(request.voiceId.c_str()) == ENS_OK)
-                appliedVoice = request.voiceId;
+                voiceInUse = request.voiceId;
             espeak_ng_SetParameter(espeakRATE, request.wordsPerMinute, 0);
             m_speaking = request.text;
             unsigned flags = espeakCHARS_UTF8 | espeakENDPAUSE;
@@ -190,11 +201,17 @@ std::vector<speech::VoiceToken> installedVoices()
     return voices;
 }
 
-/** Initialises espeak-ng once per process; later calls give the first outcome (another folder: false). */
+bool espeakTried = false;
+bool espeakInitialized = false;
+
+/**
+ * Initialises espeak-ng once per process; later calls give the first outcome (another folder: false).
+ * Called under espeakLock().
+ */
 bool initializeEspeak(const std::string& dataFolder)
 {
-    static bool tried = false;
-    static bool initialized = false;
+    bool& tried = espeakTried;
+    bool& initialized = espeakInitialized;
     static std::string initializedFolder;
     if (tried && (initialized || dataFolder == initializedFolder))
         return initialized && dataFolder == initializedFolder;
@@ -226,6 +243,7 @@ std::unique_ptr<speech::SpeechEngine> createEspeakEngine(const AudioSinkFactory&
     bool claimed = false;
     if (!espeakClaimed.compare_exchange_strong(claimed, true))
         return nullptr;
+    std::unique_lock espeak(espeakLock());
     std::unique_ptr<speech::AudioSink> sink;
     if (initializeEspeak(dataFolder) && makeSink)
         sink = makeSink(espeak_ng_GetSampleRate());
@@ -235,9 +253,38 @@ std::unique_ptr<speech::SpeechEngine> createEspeakEngine(const AudioSinkFactory&
     }
     qCDebug(lcSpeech) << "espeak-ng started at" << espeak_ng_GetSampleRate() << "samples a second";
     espeak_SetSynthCallback(&EspeakEngine::onSamples);
-    espeak_ng_SetVoiceByName("en");
+    if (espeak_ng_SetVoiceByName("en") == ENS_OK)
+        voiceInUse = "en";
     espeak_ng_SetParameter(espeakRATE, kNormalWordsPerMinute, 0);
-    return std::make_unique<EspeakEngine>(installedVoices(), std::move(sink));
+    auto voices = installedVoices();
+    espeak.unlock();
+    return std::make_unique<EspeakEngine>(std::move(voices), std::move(sink));
+}
+
+std::optional<std::string> espeakPhonemes(const std::string& utf8, const std::string& voice,
+                                          std::stop_token stop)
+{
+    // waits in slices, so a stop request is seen while a long text is being spoken
+    std::unique_lock espeak(espeakLock(), std::defer_lock);
+    while (!espeak.try_lock_for(std::chrono::milliseconds(20)))
+        if (stop.stop_requested())
+            return std::nullopt;
+    if (!(espeakTried ? espeakInitialized : initializeEspeak({})))
+        return std::nullopt;
+    if (espeak_ng_SetVoiceByName(voice.c_str()) != ENS_OK) {
+        if (!voiceInUse.empty())
+            espeak_ng_SetVoiceByName(voiceInUse.c_str());
+        return std::nullopt;
+    }
+    std::string phonemes;
+    const void* text = utf8.c_str();
+    // phonememode: ASCII mnemonics, a space between phonemes (bits 8-23 hold the separator)
+    while (text)
+        if (const char* clause = espeak_TextToPhonemes(&text, espeakCHARS_UTF8, ' ' << 8); clause && *clause)
+            phonemes += (phonemes.empty() ? "" : " ") + std::string(clause);
+    if (!voiceInUse.empty())
+        espeak_ng_SetVoiceByName(voiceInUse.c_str());
+    return phonemes;
 }
 
 } // namespace platform

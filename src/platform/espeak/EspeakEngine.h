@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stop_token>
 #include <string>
 
 #include "speech/AudioSink.h"
@@ -24,5 +26,16 @@ inline constexpr const char* kMandarinPinyinVoice = "Chinese (Mandarin, latin as
  */
 std::unique_ptr<speech::SpeechEngine> createEspeakEngine(const AudioSinkFactory& makeSink,
                                                          const std::string& dataFolder = {});
+
+/**
+ * espeak-ng's letter-to-sound: the ASCII phoneme mnemonics of a UTF-8 text in the language of
+ * `voice` (a name espeak-ng accepts), one phoneme per space-separated token, stress marks before
+ * it. espeak-ng is one instance for the whole process: this waits while a text is being
+ * synthesised, and the speech engine's voice is in place again afterwards. Initialises espeak-ng
+ * when no engine did. Nothing when espeak-ng cannot be used, the voice is unknown, or `stop` is
+ * requested while waiting.
+ */
+std::optional<std::string> espeakPhonemes(const std::string& utf8, const std::string& voice,
+                                          std::stop_token stop = {});
 
 } // namespace platform

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <pocketsphinx.h>
+#include <sphinxbase/cmn.h>
+#include <sphinxbase/fe.h>
+#include <sphinxbase/feat.h>
 #include <sphinxbase/fsg_model.h>
 #include <sphinxbase/jsgf.h>
 
@@ -52,8 +55,8 @@ Decoder::Decoder(ps_decoder_s* decoder)
 
 Decoder::~Decoder()
 {
-    if (m_inUtterance)
-        ps_end_utt(m_decoder);
+    // an utterance in progress is dropped unsearched: ending it would run the final search pass
+    // over everything heard, which can take a second after a long utterance
     ps_free(m_decoder);
 }
 
@@ -124,6 +127,79 @@ std::string Decoder::decodeWhole(std::span<const std::int16_t> samples)
         return {};
     ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, TRUE);
     return endUtterance();
+}
+
+std::optional<std::string> Decoder::decodeInPieces(std::span<const std::int16_t> samples,
+                                                   std::size_t pieceSamples,
+                                                   const std::function<bool()>& stopped)
+{
+    // The cepstra of the whole utterance are computed first and normalised by their own mean, as
+    // decodeWhole's batch normalisation does; the search then runs over them piece by piece, with
+    // the live normalisation held at zero so it leaves them as they are.
+    fe_t* frontEnd = ps_get_fe(m_decoder);
+    const int size = frontEnd ? fe_get_output_size(frontEnd) : 0;
+    if (size <= 0 || fe_start_utt(frontEnd) < 0)
+        return std::nullopt;
+    mfcc_t** block = nullptr;
+    int32 frames = 0;
+    std::vector<std::vector<mfcc_t>> cepstra;
+    if (!samples.empty() && fe_process_utt(frontEnd, samples.data(), samples.size(), &block, &frames) >= 0 &&
+        block)
+        for (int32 f = 0; f < frames; ++f)
+            cepstra.emplace_back(block[f], block[f] + size);
+    if (block)
+        fe_free_2d(block);
+    std::vector<mfcc_t> last(static_cast<std::size_t>(size));
+    int32 lastFrames = 0;
+    if (fe_end_utt(frontEnd, last.data(), &lastFrames) >= 0 && lastFrames > 0)
+        cepstra.push_back(last);
+    if (cepstra.empty())
+        return std::string();
+    std::vector<double> mean(static_cast<std::size_t>(size), 0.0);
+    for (const auto& frame : cepstra)
+        for (std::size_t i = 0; i < mean.size(); ++i)
+            mean[i] += MFCC2FLOAT(frame[i]) / static_cast<double>(cepstra.size());
+    for (auto& frame : cepstra)
+        for (std::size_t i = 0; i < mean.size(); ++i)
+            frame[i] = FLOAT2MFCC(MFCC2FLOAT(frame[i]) - mean[i]);
+
+    if (!beginUtterance())
+        return std::nullopt;
+    setCepstralMean(std::vector<float>(mean.size(), 0.0f));
+    const std::size_t piece = std::max<std::size_t>(1, pieceSamples / 160); // frames of 10 ms at 16 kHz
+    std::vector<mfcc_t*> rows;
+    for (auto& frame : cepstra)
+        rows.push_back(frame.data());
+    for (std::size_t at = 0; at < rows.size(); at += piece) {
+        if (stopped())
+            return std::nullopt;
+        const auto count = static_cast<int32>(std::min(piece, rows.size() - at));
+        ps_process_cep(m_decoder, rows.data() + at, count, FALSE, FALSE);
+    }
+    if (stopped())
+        return std::nullopt;
+    return endUtterance();
+}
+
+std::vector<float> Decoder::cepstralMean() const
+{
+    feat_t* features = ps_get_feat(m_decoder);
+    if (!features || !features->cmn_struct)
+        return {};
+    std::vector<mfcc_t> mean(static_cast<std::size_t>(features->cmn_struct->veclen));
+    cmn_live_get(features->cmn_struct, mean.data());
+    return std::vector<float>(mean.begin(), mean.end());
+}
+
+bool Decoder::setCepstralMean(const std::vector<float>& mean)
+{
+    feat_t* features = ps_get_feat(m_decoder);
+    if (!features || !features->cmn_struct ||
+        mean.size() != static_cast<std::size_t>(features->cmn_struct->veclen))
+        return false;
+    const std::vector<mfcc_t> values(mean.begin(), mean.end());
+    cmn_live_set(features->cmn_struct, values.data());
+    return true;
 }
 
 } // namespace sphinx

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/sphinx/EngineCatalogue.h"
 
@@ -48,6 +50,17 @@ public:
 
     /** Decodes a whole utterance at once (batch normalisation); its hypothesis. */
     std::string decodeWhole(std::span<const std::int16_t> samples);
+    /**
+     * Decodes an utterance in pieces of `pieceSamples`, asking `stopped` between them; nothing when
+     * it was stopped. Normalised by the utterance's own cepstral mean, as decodeWhole is.
+     */
+    std::optional<std::string> decodeInPieces(std::span<const std::int16_t> samples, std::size_t pieceSamples,
+                                              const std::function<bool()>& stopped);
+
+    /** The live cepstral mean, as learnt from what was heard so far (one value per coefficient). */
+    std::vector<float> cepstralMean() const;
+    /** Starts live normalisation from `mean`; false (and nothing changed) when its size does not fit. */
+    bool setCepstralMean(const std::vector<float>& mean);
 
 private:
     explicit Decoder(ps_decoder_s* decoder);

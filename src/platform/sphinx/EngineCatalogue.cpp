@@ -65,6 +65,7 @@ std::optional<Engine> debianEnglishEngine(const std::filesystem::path& modelRoot
     engine.dictionary = modelRoot / "cmudict-en-us.dict";
     engine.languageModel = modelRoot / "en-us.lm.bin";
     engine.pinyinTable = "builtin-english";
+    engine.letterToSoundVoice = "en-us"; // the US English model has the phones espeak-ng's en-us maps to
     engine.isDefault = true;
     std::error_code ec;
     if (!std::filesystem::is_directory(engine.acousticModel, ec) ||

@@ -22,6 +22,8 @@ struct Engine
     std::string pinyinTable;
     std::int32_t sampleRate = 16000;
     bool isDefault = false; ///< the engine used when no description matches
+    /** The synthesiser voice whose letter-to-sound rules say words the dictionary lacks; empty for none. */
+    std::string letterToSoundVoice;
 };
 
 /** The description the recognizer wants for a language code (0 Chinese, 1 English); empty otherwise. */

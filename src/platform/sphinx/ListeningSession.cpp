@@ -12,16 +12,69 @@ ListeningSession::ListeningSession(std::unique_ptr<PhraseDecoder> decoder, Audio
     , m_retryInterval(retryInterval)
 {
     m_worker = std::thread([this] { run(); });
+    m_builder = std::jthread([this](std::stop_token stop) { buildWordLists(stop); });
 }
 
 ListeningSession::~ListeningSession()
 {
+    finish();
+}
+
+std::vector<float> ListeningSession::finish()
+{
+    if (m_finished)
+        return m_learntMean;
+    m_finished = true;
+    // a decoding pass under way gives up at its next piece instead of running to its end
+    m_decoder->abandon();
     {
         std::lock_guard lock(m_lock);
         m_stopping = true;
     }
     m_wake.notify_all();
+    m_builder.request_stop();
     m_worker.join();
+    m_builder.join();
+    return m_learntMean;
+}
+
+void ListeningSession::loadWordList(app::TextArray items)
+{
+    {
+        std::lock_guard lock(m_buildLock);
+        m_nextWordList = std::move(items);
+        ++m_wordListsGiven;
+    }
+    m_buildChanged.notify_all();
+}
+
+bool ListeningSession::waitForWordList(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_buildLock);
+    return m_buildChanged.wait_for(lock, timeout, [this] { return m_wordListsBuilt == m_wordListsGiven; });
+}
+
+void ListeningSession::buildWordLists(std::stop_token stop)
+{
+    for (;;) {
+        app::TextArray items;
+        std::uint64_t given = 0;
+        {
+            std::unique_lock lock(m_buildLock);
+            if (!m_buildChanged.wait(lock, stop, [this] { return m_nextWordList.has_value(); }))
+                return;
+            items = std::move(*m_nextWordList);
+            m_nextWordList.reset();
+            given = m_wordListsGiven;
+        }
+        if (!m_decoder->setWordList(items, stop))
+            return;
+        {
+            std::lock_guard lock(m_buildLock);
+            m_wordListsBuilt = given;
+        }
+        m_buildChanged.notify_all();
+    }
 }
 
 std::optional<app::Text> ListeningSession::takePhrase()
@@ -53,6 +106,14 @@ bool ListeningSession::waitForRetry()
 
 void ListeningSession::run()
 {
+    listen();
+    // the mean is worth keeping only once the microphone was heard
+    if (m_heardSpeech)
+        m_learntMean = m_decoder->cepstralMean();
+}
+
+void ListeningSession::listen()
+{
     std::vector<std::int16_t> chunk(static_cast<std::size_t>(m_decoder->sampleRate()) / 10);
     std::unique_ptr<AudioSource> source;
     for (;;) {
@@ -79,6 +140,7 @@ void ListeningSession::run()
             m_decoder->discardUtterance();
             continue;
         }
+        m_heardSpeech = true;
         if (auto phrase = m_decoder->feed(chunk)) {
             {
                 std::lock_guard lock(m_lock);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -20,7 +21,8 @@ namespace sphinx {
  * A running recognition: a worker thread reads the microphone in 100 ms chunks and decodes them;
  * each phrase is queued and `notify` is called (from the worker) so the owner fetches it on its
  * own thread. Without a microphone nothing is heard and a new connection is tried every
- * `retryInterval`. Destroying the session stops the worker and frees everything.
+ * `retryInterval`. Word lists are built on a second thread and take over when ready. Destroying
+ * the session stops both threads within about 100 ms of decoding and frees everything.
  */
 class ListeningSession
 {
@@ -37,11 +39,22 @@ public:
     std::size_t pendingPhrases();
     /** While false, audio is read and dropped, and an utterance in progress is forgotten. */
     void setHearing(bool hearing);
-    /** The decoder, for the word list (which it guards itself). */
-    PhraseDecoder& decoder() { return *m_decoder; }
+    /** Hands a word list to the builder and returns at once; it replaces the one in use when built. */
+    void loadWordList(app::TextArray items);
+    /** Waits up to `timeout` for the word lists handed over so far to be in use; true when they are. */
+    bool waitForWordList(std::chrono::milliseconds timeout);
+    /** The phrases of the word list in use. */
+    std::size_t wordListSize() const { return m_decoder->wordListSize(); }
+    /** Starts the dictation from a cepstral mean learnt before; false when it does not fit. Before audio
+     * only. */
+    bool setCepstralMean(const std::vector<float>& mean) { return m_decoder->setCepstralMean(mean); }
+    /** Stops listening and building; afterwards the mean the decoder learnt from the microphone. */
+    std::vector<float> finish();
 
 private:
     void run();
+    void listen();
+    void buildWordLists(std::stop_token stop);
     bool waitForRetry();
 
     std::unique_ptr<PhraseDecoder> m_decoder;
@@ -54,8 +67,18 @@ private:
     std::condition_variable m_wake;
     bool m_stopping = false;
     std::deque<app::Text> m_phrases;
+    bool m_heardSpeech = false; // set by the worker once audio reached the decoder
+    std::vector<float> m_learntMean;
+
+    std::mutex m_buildLock;
+    std::condition_variable_any m_buildChanged;
+    std::optional<app::TextArray> m_nextWordList;
+    std::uint64_t m_wordListsGiven = 0;
+    std::uint64_t m_wordListsBuilt = 0;
 
     std::thread m_worker;
+    std::jthread m_builder;
+    bool m_finished = false;
 };
 
 } // namespace sphinx

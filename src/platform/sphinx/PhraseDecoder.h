@@ -1,16 +1,19 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 #include "app/Text.h"
 #include "platform/sphinx/Decoder.h"
 #include "platform/sphinx/EngineCatalogue.h"
+#include "platform/sphinx/LetterToSound.h"
 #include "platform/sphinx/PinyinPhones.h"
 #include "platform/sphinx/WordListGrammar.h"
 
@@ -18,30 +21,45 @@ namespace sphinx {
 
 /**
  * Turns a stream of samples into phrases: dictation always, and a word list whose phrases win when
- * spoken. Each utterance (cut where the dictation decoder stops hearing speech) is decoded with the
- * language model to a hypothesis H; with a word list, the same audio is decoded again with a grammar
- * of H (almost no weight) beside the list's phrases, which decides. A phrase that wins comes back as
- * its item was written, otherwise H.
+ * spoken. Each utterance (cut where the dictation decoder stops hearing speech, or after
+ * kLongestUtterance of unbroken speech) is decoded with the language model to a hypothesis H; with a
+ * word list, the same audio is decoded again with a grammar of H (almost no weight) beside the
+ * list's phrases, which decides. A phrase that wins comes back as its item was written, otherwise H.
  *
- * Threads: feeding belongs to one thread (the listening worker); the word list may be set from
- * another (the GUI thread) at any time.
+ * Threads: feeding belongs to one thread (the listening worker); the word list may be built on
+ * another at any time, and abandon() may be called from any thread.
  */
 class PhraseDecoder
 {
 public:
     using Readings = std::function<app::TextArray(const app::Text&)>;
 
-    /** Loads both decoders of the engine; nothing when the model cannot be loaded. */
-    static std::unique_ptr<PhraseDecoder> create(const Engine& engine, Readings readings = {});
+    /** Speech longer than this is cut and decoded as it stands, as a recognizer's longest utterance. */
+    static constexpr double kLongestUtteranceSeconds = 30.0;
+    /** The most items a word list keeps; later ones are left out. */
+    static constexpr std::size_t kMostItems = 5000;
+
+    /**
+     * Loads both decoders of the engine; nothing when the model cannot be loaded. `readings` gives
+     * the readings of a hanzi (the built-in GBK table when empty); `phonemiser` gives letter-to-sound
+     * for engines that name a voice for it (none when empty).
+     */
+    static std::unique_ptr<PhraseDecoder> create(const Engine& engine, Readings readings = {},
+                                                 Phonemiser phonemiser = {});
     ~PhraseDecoder();
 
     /**
-     * Loads a word list (replacing the last one). False, with no word list left, when an item holds
-     * a word that cannot be pronounced or the grammar decoder refuses a word.
+     * Loads a word list (replacing the last one): items that cannot be said are skipped (and
+     * reported), the others are kept. False, with the last list left in place, only when `stop`
+     * was requested before it was ready.
      */
-    bool setWordList(const app::TextArray& items);
+    bool setWordList(const app::TextArray& items, std::stop_token stop = {});
     /** Forgets the word list: dictation alone. */
     void clearWordList();
+    /** The phrases of the word list in use. */
+    std::size_t wordListSize() const;
+    /** The word list in use (null for none), with the items it skipped. */
+    std::shared_ptr<const WordList> wordList() const;
 
     /** Feeds samples; a phrase when an utterance with recognised speech ended in them. */
     std::optional<app::Text> feed(std::span<const std::int16_t> samples);
@@ -49,28 +67,42 @@ public:
     std::optional<app::Text> flush();
     /** Drops the current utterance unheard. */
     void discardUtterance();
+    /** Makes a decoding pass under way give up at its next piece (about 100 ms of audio), for good. */
+    void abandon();
 
     /** Every phrase of a recording, fed in 100 ms chunks and flushed at the end. */
     std::vector<app::Text> decodeRecording(std::span<const std::int16_t> samples);
+
+    /** What the dictation decoder has learnt of the microphone: its live cepstral mean. */
+    std::vector<float> cepstralMean() const;
+    /** Starts from a mean learnt before; false when it does not fit the model. */
+    bool setCepstralMean(const std::vector<float>& mean);
 
     std::int32_t sampleRate() const { return m_sampleRate; }
 
 private:
     PhraseDecoder(std::unique_ptr<Decoder> dictation, std::unique_ptr<Decoder> grammar,
-                  std::optional<PinyinPhoneTable> table, Readings readings, std::int32_t sampleRate);
+                  std::optional<PinyinPhoneTable> table, Readings readings, Phonemiser phonemiser,
+                  std::string letterToSoundVoice, std::int32_t sampleRate);
     std::optional<app::Text> finishUtterance();
     app::Text decide(const std::string& hypothesis);
+    std::optional<std::string> letterToSound(const std::string& utf8, std::stop_token stop) const;
 
     std::unique_ptr<Decoder> m_dictation; // feeding thread only
     std::vector<std::int16_t> m_utterance;
     bool m_inSpeech = false;
     std::int32_t m_sampleRate;
+    std::atomic<bool> m_abandoned{false};
 
-    std::mutex m_grammarLock; // guards the grammar decoder and the word list
+    std::mutex m_grammarLock; // guards the grammar decoder
     std::unique_ptr<Decoder> m_grammar;
+    mutable std::mutex m_listLock; // guards the word list pointer
     std::shared_ptr<const WordList> m_wordList;
-    std::optional<PinyinPhoneTable> m_table;
-    Readings m_readings;
+
+    const std::optional<PinyinPhoneTable> m_table;
+    const Readings m_readings;
+    const Phonemiser m_phonemiser;
+    const std::string m_letterToSoundVoice;
 };
 
 } // namespace sphinx

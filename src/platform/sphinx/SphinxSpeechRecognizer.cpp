@@ -8,7 +8,10 @@
 
 #include "app/GbkCodec.h"
 #include "app/Logging.h"
+#include "platform/espeak/EspeakEngine.h"
+#include "platform/sphinx/CepstralMeanStore.h"
 #include "platform/sphinx/PulseAudioSource.h"
+#include "platform/sphinx/training/Adaptation.h"
 #include "platform/sphinx/training/TrainingDialog.h"
 
 namespace sphinx {
@@ -43,7 +46,7 @@ SphinxSpeechRecognizer::SphinxSpeechRecognizer(QWidget* hostWindow, Options opti
             target->object = nullptr;
         }
         // the host window went first: nobody is left to hear
-        m_session.reset();
+        endSession();
     });
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         m_focusConnection = QObject::connect(app, &QGuiApplication::applicationStateChanged, notifier,
@@ -53,7 +56,7 @@ SphinxSpeechRecognizer::SphinxSpeechRecognizer(QWidget* hostWindow, Options opti
 SphinxSpeechRecognizer::~SphinxSpeechRecognizer()
 {
     QObject::disconnect(m_focusConnection);
-    m_session.reset();
+    endSession();
     delete m_notifier.data(); // notifications still queued go with it
 }
 
@@ -72,10 +75,16 @@ bool SphinxSpeechRecognizer::start(std::int32_t language, std::int32_t scope)
                                     << (engine->description == wanted
                                             ? QString()
                                             : "in place of " + app::gbkToQString(wanted));
-    auto decoder = PhraseDecoder::create(*engine, m_options.readings);
+    auto decoder = PhraseDecoder::create(*engine, m_options.readings, m_options.phonemiser);
     if (!decoder) {
         qCDebug(lcRecognizer) << "the engine's model could not be loaded: recognition does not start";
         return false;
+    }
+    if (!m_options.meanFile.empty()) {
+        // what the microphone sounded like last time: the first utterance is heard as well as later ones
+        const auto mean = CepstralMeanStore(m_options.meanFile).load(training::engineId(*engine));
+        if (mean && !decoder->setCepstralMean(*mean))
+            qCDebug(lcRecognizer) << "stored cepstral mean does not fit the model; its default is used";
     }
 
     auto notify = [this, target = m_target] {
@@ -97,15 +106,23 @@ bool SphinxSpeechRecognizer::setWordList(const app::TextArray& words)
 {
     if (!m_notifier || !m_session)
         return false;
-    m_hasWordList = m_session->decoder().setWordList(words);
-    return m_hasWordList;
+    // built on the session's builder thread; a short list is in use before this returns
+    m_session->loadWordList(words);
+    m_hasWordList = true;
+    waitForWordList(std::chrono::milliseconds(150));
+    return true;
+}
+
+bool SphinxSpeechRecognizer::waitForWordList(std::chrono::milliseconds timeout)
+{
+    return m_session && m_session->waitForWordList(timeout);
 }
 
 bool SphinxSpeechRecognizer::stop()
 {
     if (!m_notifier || !m_session)
         return false;
-    m_session.reset();
+    endSession();
     m_engine.reset();
     m_hasWordList = false;
     return true;
@@ -157,6 +174,16 @@ void SphinxSpeechRecognizer::deliverPending()
     }
 }
 
+void SphinxSpeechRecognizer::endSession()
+{
+    if (!m_session)
+        return;
+    const auto mean = m_session->finish();
+    m_session.reset();
+    if (!mean.empty() && m_engine && !m_options.meanFile.empty())
+        CepstralMeanStore(m_options.meanFile).store(training::engineId(*m_engine), mean);
+}
+
 void SphinxSpeechRecognizer::updateHearing()
 {
     if (!m_session)
@@ -173,7 +200,12 @@ namespace voice {
 
 std::unique_ptr<SpeechRecognizer> createSpeechRecognizer(QWidget* hostWindow)
 {
-    return std::make_unique<sphinx::SphinxSpeechRecognizer>(hostWindow);
+    sphinx::SphinxSpeechRecognizer::Options options;
+    options.phonemiser = [](const std::string& utf8, const std::string& voice, std::stop_token stop) {
+        return platform::espeakPhonemes(utf8, voice, stop);
+    };
+    options.meanFile = sphinx::CepstralMeanStore::defaultFile();
+    return std::make_unique<sphinx::SphinxSpeechRecognizer>(hostWindow, options);
 }
 
 } // namespace voice

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,7 +33,10 @@ public:
         std::function<std::vector<Engine>()> engines = installedEngines;
         AudioSourceFactory audio;                      ///< the default PulseAudio source when empty
         std::chrono::milliseconds retryInterval{3000}; ///< between attempts to reach the microphone
-        PhraseDecoder::Readings readings; ///< readings of hanzi; the pinyin dictionary when empty
+        PhraseDecoder::Readings readings; ///< readings of hanzi; the built-in GBK table when empty
+        Phonemiser phonemiser;            ///< letter-to-sound for words no dictionary holds; none when empty
+        /** Where what was learnt about the microphone is kept between starts; nowhere when empty. */
+        std::filesystem::path meanFile;
     };
 
     SphinxSpeechRecognizer(QWidget* hostWindow, Options options);
@@ -47,8 +51,12 @@ public:
 
     /** The engine in use while started. */
     std::optional<Engine> currentEngine() const;
-    /** True while a word list is loaded. */
+    /** True while a word list is given (it is in use once built). */
     bool hasWordList() const { return m_hasWordList; }
+    /** Waits up to `timeout` for the word list given last to be in use. */
+    bool waitForWordList(std::chrono::milliseconds timeout);
+    /** The phrases of the word list in use. */
+    std::size_t wordListSize() const { return m_session ? m_session->wordListSize() : 0; }
     /** How many phrases wait for the notification to deliver them. */
     std::size_t pendingPhrases() const { return m_session ? m_session->pendingPhrases() : 0; }
     /** Delivers the phrases queued so far, as the queued notification does. */
@@ -60,6 +68,7 @@ protected:
 
 private:
     void updateHearing();
+    void endSession();
 
     Options m_options;
     struct NotifyTarget;

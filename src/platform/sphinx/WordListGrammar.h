@@ -6,17 +6,9 @@
 #include <vector>
 
 #include "app/Text.h"
-#include "platform/sphinx/PinyinPhones.h"
+#include "platform/sphinx/WordPronunciation.h"
 
 namespace sphinx {
-
-/** How the grammar decoder spells one word: a token of its dictionary, added first when phones are given. */
-struct WordSpelling
-{
-    std::string token;
-    std::string phones; ///< empty when the dictionary already holds `token`
-    bool operator==(const WordSpelling&) const = default;
-};
 
 /** One alternative of the word list: the item as the user wrote it and the tokens that say it. */
 struct WordListPhrase
@@ -30,6 +22,7 @@ struct WordList
 {
     std::vector<WordListPhrase> phrases;
     std::vector<WordSpelling> newWords; ///< words to add to the decoder, each once
+    std::vector<app::Text> skipped;     ///< non-empty items that cannot be said, in order
 };
 
 /** The words of an item: split at single spaces; empty pieces (doubled spaces) are dropped. */
@@ -39,28 +32,11 @@ std::vector<app::Text> splitWords(const app::Text& item);
 using Pronouncer = std::function<std::optional<WordSpelling>(const app::Text& word)>;
 
 /**
- * Builds the word list from the items, in order: empty items are skipped; the first word that
- * cannot be pronounced fails the whole list (nothing when it fails) and no later item is looked at.
+ * Builds the word list from the items, in order. Empty items are passed over; an item with a word
+ * that cannot be pronounced, or with no sound at all (punctuation, spaces), is skipped and listed,
+ * and every other item stays. Words that carry no sound are left out of their phrase.
  */
-std::optional<WordList> buildWordList(const app::TextArray& items, const Pronouncer& pronounce);
-
-/** True when a token can stand in a JSGF rule as it is (letters, digits, ' . - _ and non-ASCII). */
-bool isPlainToken(const std::string& token);
-
-/**
- * The spelling of one GBK word for an engine:
- *  - the engine's dictionary, by the word's UTF-8 form, then with ASCII letters lowered;
- *  - for a word made only of GBK double-byte characters, the first reading of each character
- *    through the engine's pinyin table.
- * `lookup` answers the dictionary's phones of a UTF-8 word; `readings` gives a character's readings.
- */
-std::optional<WordSpelling>
-pronounceWord(const app::Text& word,
-              const std::function<std::optional<std::string>(const std::string&)>& lookup,
-              const PinyinPhoneTable* table, const std::function<app::TextArray(const app::Text&)>& readings);
-
-/** The token given to a word the dictionary lacks: derived from its phones, so equal phones share it. */
-std::string tokenForPhones(const std::string& phones);
+WordList buildWordList(const app::TextArray& items, const Pronouncer& pronounce);
 
 /**
  * The JSGF grammar of the second pass: the dictation hypothesis (tokens, almost no weight)

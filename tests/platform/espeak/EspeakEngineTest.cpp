@@ -1,6 +1,7 @@
 #include "platform/espeak/EspeakEngine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -130,6 +132,52 @@ TEST(EspeakEngineTest, ListsEveryVoiceWithTheMandarinPinyinVoiceFirst)
                             [](const auto& v) { return v.description == std::string(kMandarinPinyinVoice); }),
               1);
     EXPECT_FALSE(e.engine->setVoice({"no/such-voice", "Nobody"}));
+}
+
+TEST(EspeakEngineTest, LetterToSoundBesideSpeechLeavesTheVoiceAndItsSpeechAlone)
+{
+    Engine e;
+    ASSERT_TRUE(e.engine);
+    ASSERT_TRUE(e.engine->setVoice(e.voiceNamed(kMandarinPinyinVoice)));
+    const std::string text = "\xe4\xbd\xa0\xe5\xa5\xbd\xe4\xb8\xad\xe5\x9b\xbd"; // 你好中国
+    // the first text after a voice change sounds a little different from the ones after it
+    ASSERT_TRUE(e.engine->speak(text, speech::TextKind::Plain));
+    ASSERT_TRUE(e.engine->speak(text, speech::TextKind::Plain));
+    const auto alone = e.waitForText(1);
+    ASSERT_FALSE(alone.empty());
+
+    // English letter-to-sound on another thread, over and over, while the same text is spoken again
+    std::atomic<bool> done{false};
+    int answered = 0;
+    std::thread recognizer([&] {
+        while (!done)
+            answered += espeakPhonemes("Marqeth", "en-us") == "m 'A@ k @ T";
+    });
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(e.engine->speak(text, speech::TextKind::Plain));
+    std::vector<std::vector<std::int16_t>> during;
+    for (std::uint64_t t = 2; t <= 4; ++t)
+        during.push_back(e.waitForText(t));
+    done = true;
+    recognizer.join();
+    EXPECT_GT(answered, 0);
+    // synthesis is not bit-exact from one text to the next, but another voice says it at another length
+    const auto sameVoice = [&](const std::vector<std::int16_t>& samples) {
+        return std::abs(double(samples.size()) - double(alone.size())) < 0.03 * double(alone.size());
+    };
+    for (const auto& samples : during)
+        EXPECT_TRUE(sameVoice(samples)) << "the Mandarin voice was disturbed: " << samples.size()
+                                        << " samples, " << alone.size() << " alone";
+    // and after it, too; the English voice itself would not pass for it
+    ASSERT_TRUE(e.engine->speak(text, speech::TextKind::Plain));
+    EXPECT_TRUE(sameVoice(e.waitForText(5)));
+    ASSERT_TRUE(e.engine->setVoice(e.voiceNamed("English (America)")));
+    ASSERT_TRUE(e.engine->speak(text, speech::TextKind::Plain));
+    ASSERT_TRUE(e.engine->speak(text, speech::TextKind::Plain));
+    const auto english = e.waitForText(7);
+    EXPECT_FALSE(sameVoice(english)) << english.size() << " samples in English, " << alone.size()
+                                     << " in Mandarin";
+    EXPECT_FALSE(espeakPhonemes("word", "no-such-voice"));
 }
 
 TEST(EspeakEngineTest, PinyinIsSpokenAsMandarinAndFasterAtHigherRates)

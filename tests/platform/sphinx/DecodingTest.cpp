@@ -1,6 +1,11 @@
+#include <chrono>
 #include <gtest/gtest.h>
+#include <set>
+#include <sstream>
 
 #include "TestAudio.h"
+#include "app/GbkCodec.h"
+#include "platform/espeak/EspeakEngine.h"
 #include "platform/sphinx/EngineCatalogue.h"
 #include "platform/sphinx/PhraseDecoder.h"
 
@@ -36,7 +41,13 @@ protected:
     {
         const auto engine = chooseEngine(installedEngines(), wantedDescription(1));
         ASSERT_TRUE(engine) << "pocketsphinx-en-us is not installed";
-        s_decoder = PhraseDecoder::create(*engine).release();
+        // the program's own letter-to-sound: espeak-ng's rules through the speech engine's instance
+        s_decoder = PhraseDecoder::create(
+                        *engine, {},
+                        [](const std::string& text, const std::string& voice, std::stop_token stop) {
+                            return platform::espeakPhonemes(text, voice, stop);
+                        })
+                        .release();
         ASSERT_NE(s_decoder, nullptr) << "the English model did not load";
     }
     static void TearDownTestSuite()
@@ -119,15 +130,93 @@ TEST_F(Decoding, QuietAndNoiseRaiseNothing)
     EXPECT_TRUE(s_decoder->decodeRecording(quiet(3)).empty());
 }
 
-TEST_F(Decoding, WordListFailuresLeaveDictation)
+TEST_F(Decoding, AnUnsayableItemLeavesTheOthersHeard)
 {
-    // "qzxv" is in no dictionary and is not hanzi: the list fails as a whole
-    EXPECT_FALSE(s_decoder->setWordList({"open file", "qzxv", "close window"}));
+    ASSERT_TRUE(s_decoder->setWordList({"open file", "?!", "close window"}));
+    EXPECT_EQ(s_decoder->wordList()->skipped, (std::vector<app::Text>{"?!"}));
     const auto samples = readSamples((kTestData / "goforward.raw").string());
     EXPECT_EQ(s_decoder->decodeRecording(samples), (std::vector<app::Text>{"go forward ten meters"}));
-    const auto spoken = hear("close window");
-    for (const auto& phrase : spoken)
-        EXPECT_NE(phrase, "close window") << "the failed list must not be active";
+    EXPECT_EQ(hear("open file"), (std::vector<app::Text>{"open file"}));
+}
+
+// The phone set of the US English model: ps_add_word refuses anything else.
+const std::set<std::string> kModelPhones = {"AA", "AE", "AH", "AO", "AW", "AY", "B",  "CH", "D",  "DH",
+                                            "EH", "ER", "EY", "F",  "G",  "HH", "IH", "IY", "JH", "K",
+                                            "L",  "M",  "N",  "NG", "OW", "OY", "P",  "R",  "S",  "SH",
+                                            "T",  "TH", "UH", "UW", "V",  "W",  "Y",  "Z",  "ZH"};
+
+TEST_F(Decoding, EveryKindOfItemGetsModelPhonesOrIsSkipped)
+{
+    struct Case
+    {
+        const char* utf8;
+        bool sayable;
+    };
+    const std::vector<Case> cases = {
+        {"open file", true},
+        {"frobnicate the zorblax", true}, // words no dictionary holds: letter-to-sound
+        {"call Marqeth", true},
+        {"Xiaomi Qualcomm", true},
+        {"QQ", true},
+        {"open USB", true},
+        {"7", true},
+        {"call 110", true},
+        {"room 2026", true},
+        {"\xe8\xaf\xb4"
+         "1",
+         true},                                  // 说1, a trigger word
+        {"\xe6\x89\x80\xe4\xbb\xa5", true},      // 所以
+        {"\xe8\xaa\xaa", true},                  // 說, traditional
+        {"\xe6\x89\x93\xe5\xbc\x80QQ", true},    // 打开QQ
+        {"\xe6\x89\x93\xe5\xbc\x80 file", true}, // 打开 file
+        {"\xe3\x80\x82\xef\xbc\x81", false},     // 。！ full-width punctuation only
+        {"... !", false},
+    };
+    app::TextArray items;
+    for (const auto& c : cases)
+        items.push_back(app::utf8ToGbk(c.utf8));
+    ASSERT_TRUE(s_decoder->setWordList(items));
+    const auto list = s_decoder->wordList();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const bool kept = std::any_of(list->phrases.begin(), list->phrases.end(),
+                                      [&](const WordListPhrase& p) { return p.item == items[i]; });
+        EXPECT_EQ(kept, cases[i].sayable) << cases[i].utf8;
+    }
+    for (const auto& word : list->newWords) {
+        std::istringstream in(word.phones);
+        std::string phone;
+        while (in >> phone)
+            EXPECT_TRUE(kModelPhones.count(phone)) << word.token << ": " << phone;
+    }
+}
+
+TEST_F(Decoding, SpokenItemsOfEveryKindComeBack)
+{
+    // measured: these came back every time; names said by letter-to-sound (Marqeth, Xiaomi, Zhang
+    // Wei) mostly lose to dictation, which the benchmark reports
+    const app::TextArray items = {"open QQ",     "room 2026",    "open USB drive", "play track 12",
+                                  "open WeChat", "open the PDF", "BBC news"};
+    ASSERT_TRUE(s_decoder->setWordList(items));
+    ASSERT_EQ(s_decoder->wordList()->phrases.size(), items.size());
+    for (const auto& item : items)
+        EXPECT_EQ(hear(item), std::vector<app::Text>{item}) << item;
+}
+
+TEST_F(Decoding, UnbrokenSpeechIsCutAfterThirtySeconds)
+{
+    // speech without a pause: the decoder must deliver what it heard so far instead of growing
+    const auto unbroken = unbrokenSpeech(40);
+    ASSERT_FALSE(unbroken.empty());
+    const std::size_t chunk = 1600;
+    std::size_t firstPhraseAt = 0;
+    for (std::size_t at = 0; at + chunk <= unbroken.size() && !firstPhraseAt; at += chunk)
+        if (const auto phrase = s_decoder->feed(std::span(unbroken).subspan(at, chunk));
+            phrase && !phrase->empty())
+            firstPhraseAt = at + chunk;
+    s_decoder->discardUtterance();
+    ASSERT_NE(firstPhraseAt, 0u) << "no phrase came out of 40 s of speech";
+    EXPECT_GE(firstPhraseAt, static_cast<std::size_t>(29 * 16000)) << "the speech was not unbroken";
+    EXPECT_LE(firstPhraseAt, static_cast<std::size_t>(31 * 16000)) << "the utterance was not cut";
 }
 
 TEST_F(Decoding, HanziWordsArePronouncedThroughPinyin)
@@ -146,6 +235,20 @@ TEST_F(Decoding, SpokenHanziItemsComeBackAsTheirGbkBytes)
     // English phones only approximate Mandarin, and the dictation hypothesis competes with every
     // phrase: measured 2-3 of these 5 (谢谢 and 再见 always), 5-6 of 14 on a longer list
     EXPECT_GE(right, 2);
+}
+
+TEST_F(Decoding, CepstralMeanIsReadAndSetWhenItFits)
+{
+    const auto learnt = s_decoder->cepstralMean();
+    ASSERT_EQ(learnt.size(), 13u) << "the model's cepstra have 13 coefficients";
+    auto shifted = learnt;
+    shifted[0] += 1.5f;
+    ASSERT_TRUE(s_decoder->setCepstralMean(shifted));
+    EXPECT_FLOAT_EQ(s_decoder->cepstralMean()[0], shifted[0]);
+    EXPECT_FALSE(s_decoder->setCepstralMean(std::vector<float>(12, 0.0f))) << "a mean of another model";
+    EXPECT_FALSE(s_decoder->setCepstralMean({}));
+    EXPECT_FLOAT_EQ(s_decoder->cepstralMean()[0], shifted[0]) << "a mean that does not fit changes nothing";
+    ASSERT_TRUE(s_decoder->setCepstralMean(learnt));
 }
 
 TEST_F(Decoding, EmptyWordListIsLoadedAndDecidesNothing)

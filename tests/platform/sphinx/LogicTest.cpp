@@ -4,8 +4,11 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
+#include "platform/sphinx/CepstralMeanStore.h"
 #include "platform/sphinx/EngineCatalogue.h"
+#include "platform/sphinx/LetterToSound.h"
 #include "platform/sphinx/PinyinPhones.h"
 #include "platform/sphinx/WordListGrammar.h"
 
@@ -197,6 +200,29 @@ TEST(ChooseEngine, LastExactMatchWinsElseTheDefault)
     EXPECT_EQ(wantedDescription(2), "");
 }
 
+TEST(CepstralMeanStore, KeepsOneLinePerEngineAndRefusesWhatDoesNotParse)
+{
+    const auto file = std::filesystem::temp_directory_path() / "sphinx-mean-store.txt";
+    std::filesystem::remove(file);
+    const CepstralMeanStore store(file);
+    EXPECT_FALSE(store.load("en-us")) << "no file yet";
+    ASSERT_TRUE(store.store("en-us", {41.5f, -5.25f, 0.125f}));
+    ASSERT_TRUE(store.store("zh-cn", {1.0f}));
+    ASSERT_TRUE(store.store("en-us", {40.0f, -5.0f, 0.5f})); // replaces its own line only
+    EXPECT_EQ(store.load("en-us"), (std::vector<float>{40.0f, -5.0f, 0.5f}));
+    EXPECT_EQ(store.load("zh-cn"), (std::vector<float>{1.0f}));
+    EXPECT_FALSE(store.load("en")) << "engines match by their whole name";
+    EXPECT_FALSE(store.store("two words", {1.0f}));
+    EXPECT_FALSE(store.store("en-us", {}));
+
+    for (const std::string line : {"en-us 1 x 3", "en-us 1 nan 3", "en-us 1e999", "en-us", "en-us 1,5"}) {
+        std::ofstream(file) << "zh-cn 2\n" << line << "\n";
+        EXPECT_FALSE(store.load("en-us")) << line;
+        EXPECT_EQ(store.load("zh-cn"), (std::vector<float>{2.0f})) << line;
+    }
+    std::filesystem::remove(file);
+}
+
 TEST(SplitWords, SplitsAtSpaces)
 {
     EXPECT_EQ(splitWords("open the file"), (std::vector<app::Text>{"open", "the", "file"}));
@@ -205,103 +231,200 @@ TEST(SplitWords, SplitsAtSpaces)
     EXPECT_TRUE(splitWords("   ").empty());
 }
 
-// A dictionary of a few lowercase words and a hanzi reading table, standing in for an engine.
+// A dictionary of a few lowercase words, letters and numbers, a hanzi reading table and a
+// letter-to-sound that knows one name, standing in for an engine.
 std::optional<WordSpelling> fakePronounce(const app::Text& word)
 {
     static const std::map<std::string, std::string> dictionary = {
-        {"open", "OW P AH N"}, {"file", "F AY L"}, {"close", "K L OW Z"}, {"a.m.", "EY EH M"}};
+        {"open", "OW P AH N"}, {"file", "F AY L"},       {"close", "K L OW Z"},       {"a.m.", "EY EH M"},
+        {"q", "K Y UW"},       {"seven", "S EH V AH N"}, {"twenty", "T W EH N T IY"}, {"one", "W AH N"},
+        {"nasa", "N AE S AH"}, {"zero", "Z IY R OW"}};
     static const auto table = PinyinPhoneTable::english();
-    const auto lookup = [](const std::string& w) -> std::optional<std::string> {
+    PronunciationSources sources;
+    sources.lookup = [](const std::string& w) -> std::optional<std::string> {
         const auto it = dictionary.find(w);
         return it == dictionary.end() ? std::nullopt : std::optional(it->second);
     };
-    const auto readings = [](const app::Text& c) -> app::TextArray {
+    sources.pinyin = &table;
+    sources.readings = [](const app::Text& c) -> app::TextArray {
         if (c == "\xc4\xe3") // 你
             return {"ni"};
         if (c == "\xba\xc3") // 好
             return {"hao", "hao"};
         if (c == "\xd0\xd0") // 行
             return {"xing", "hang"};
+        if (c == "\xcb\xb5" || c == "\xd5\x66") // 说, and 說 (outside GB2312)
+            return {"shuo"};
         return {};
     };
-    return pronounceWord(word, lookup, &table, readings);
+    sources.letterToSound = [](const std::string& utf8) -> std::optional<std::string> {
+        if (utf8 == "Marqeth")
+            return "M AA R K EH TH";
+        return std::nullopt;
+    };
+    return pronounceWord(word, sources);
 }
 
-TEST(PronounceWord, DictionaryWithoutRegardToLetterCase)
+WordSpelling byPhones(const std::string& phones)
 {
-    EXPECT_EQ(fakePronounce("Open"), (WordSpelling{"open", ""}));
-    EXPECT_EQ(fakePronounce("FILE"), (WordSpelling{"file", ""}));
-    EXPECT_FALSE(fakePronounce("opne"));
+    return {tokenForPhones(phones), phones};
 }
 
-TEST(PronounceWord, HanziGoThroughTheirFirstReading)
+TEST(PronounceWord, EveryKindOfWordGetsPhonesOrNothing)
 {
-    EXPECT_EQ(fakePronounce("\xc4\xe3\xba\xc3"), (WordSpelling{"PHONESN_IY_HH_AW", "N IY HH AW"}));
-    EXPECT_EQ(fakePronounce("\xd0\xd0"), (WordSpelling{"PHONESSH_IY_NG", "SH IY NG"}));
-    EXPECT_FALSE(fakePronounce("\xc4\xe3\xc2\xf0")); // 你吗: 吗 has no reading here
-    EXPECT_FALSE(fakePronounce("\xc4\xe3x"));        // hanzi mixed with a letter
+    struct Case
+    {
+        const char* name;
+        app::Text word;
+        std::optional<WordSpelling> expected;
+    };
+    const std::vector<Case> cases = {
+        {"dictionary word, case ignored", "Open", WordSpelling{"open", ""}},
+        {"dictionary word in capitals", "FILE", WordSpelling{"file", ""}},
+        {"capitals that are a word", "NASA", WordSpelling{"nasa", ""}},
+        {"hanzi by first reading", "\xc4\xe3\xba\xc3", byPhones("N IY HH AW")},
+        {"hanzi with several readings", "\xd0\xd0", byPhones("SH IY NG")},
+        {"traditional hanzi", "\xd5\x66", byPhones("SH W AO")},
+        {"hanzi then digit: Mandarin",
+         "\xcb\xb5"
+         "1",
+         byPhones("SH W AO IY")},
+        {"digit then hanzi: Mandarin", "7\xc4\xe3", byPhones("CH IY N IY")},
+        {"lone digit: English", "7", byPhones("S EH V AH N")},
+        {"number: English words", "21", byPhones("T W EH N T IY W AH N")},
+        {"acronym letter by letter", "QQ", byPhones("K Y UW K Y UW")},
+        {"name by letter-to-sound", "Marqeth", byPhones("M AA R K EH TH")},
+        {"punctuation around a word", "\"open,\"", byPhones("OW P AH N")},
+        {"full-width letters and comma", "\xa3\xd1\xa3\xd1\xa3\xac", byPhones("K Y UW K Y UW")},
+        {"hanzi beside Latin letters", "\xc4\xe3QQ", byPhones("N IY K Y UW K Y UW")},
+        {"full-width punctuation only", "\xa1\xa3\xa3\xa1", WordSpelling{}},
+        {"ASCII punctuation only", "?!", WordSpelling{}},
+        {"unknown word, no letter-to-sound", "opne", std::nullopt},
+        {"hanzi without a reading", "\xc4\xe3\xc2\xf0", std::nullopt},
+        {"lower-case run that is no word", "qq", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fakePronounce(c.word), c.expected) << c.name;
 }
 
-TEST(PronounceWord, NoTableNoHanzi)
+TEST(PronounceWord, WithoutATableHanziAndMandarinDigitsAreUnsayable)
 {
-    const auto lookup = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
-    const auto readings = [](const app::Text&) -> app::TextArray { return {"ni"}; };
-    EXPECT_FALSE(pronounceWord("\xc4\xe3", lookup, nullptr, readings));
+    PronunciationSources sources;
+    sources.lookup = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+    sources.readings = [](const app::Text&) -> app::TextArray { return {"ni"}; };
+    EXPECT_FALSE(pronounceWord("\xc4\xe3", sources));
+    EXPECT_FALSE(pronounceWord("\xc4\xe3"
+                               "1",
+                               sources));
 }
 
 TEST(PronounceWord, DictionaryWordsThatAreNotPlainTokensGetTheirPhones)
 {
-    const auto lookup = [](const std::string& w) -> std::optional<std::string> {
+    PronunciationSources sources;
+    sources.lookup = [](const std::string& w) -> std::optional<std::string> {
         if (w == "x+y")
             return "EH K S";
         return std::nullopt;
     };
-    EXPECT_EQ(pronounceWord("X+Y", lookup, nullptr, {}), (WordSpelling{"PHONESEH_K_S", "EH K S"}));
+    EXPECT_EQ(pronounceWord("X+Y", sources), (WordSpelling{"PHONESEH_K_S", "EH K S"}));
+}
+
+TEST(NumberWords, EnglishAndMandarin)
+{
+    using Words = std::vector<std::string>;
+    const std::vector<std::tuple<std::string, Words, Words>> cases = {
+        {"0", {"zero"}, {"ling"}},
+        {"7", {"seven"}, {"qi"}},
+        {"10", {"ten"}, {"shi"}},
+        {"12", {"twelve"}, {"shi", "er"}},
+        {"20", {"twenty"}, {"er", "shi"}},
+        {"42", {"forty", "two"}, {"si", "shi", "er"}},
+        {"105", {"one", "hundred", "five"}, {"yi", "bai", "ling", "wu"}},
+        {"110", {"one", "hundred", "ten"}, {"yi", "bai", "yi", "shi"}},
+        {"2026", {"two", "thousand", "twenty", "six"}, {"er", "qian", "ling", "er", "shi", "liu"}},
+        {"3000", {"three", "thousand"}, {"san", "qian"}},
+        {"007", {"zero", "zero", "seven"}, {"ling", "ling", "qi"}},
+        {"12345", {"one", "two", "three", "four", "five"}, {"yi", "er", "san", "si", "wu"}},
+        {"", {}, {}},
+        {"1a", {}, {}},
+    };
+    for (const auto& [digits, english, mandarin] : cases) {
+        EXPECT_EQ(englishNumberWords(digits), english) << digits;
+        EXPECT_EQ(mandarinNumberSyllables(digits), mandarin) << digits;
+    }
+}
+
+TEST(LetterToSound, EspeakPhonemesBecomeModelPhones)
+{
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"m 'A@ k @ T", "M AA R K AH TH"},            // Marqeth
+        {"k j ,u: k j 'u:", "K Y UW K Y UW"},         // QQ
+        {"b 'V ? n-", "B AH T AH N"},                 // button
+        {"l 'I t# @L", "L IH T AH L"},                // little
+        {"_: 'E k s _:", "EH K S"},                   // pauses carry nothing
+        {"tS '3: tS  dZ 'V dZ", "CH ER CH JH AH JH"}, // doubled spaces between words
+        {"", std::nullopt},
+        {"_:", std::nullopt},
+        {"b 'Q", std::nullopt}, // a phoneme the table does not know
+    };
+    for (const auto& [mnemonics, phones] : cases)
+        EXPECT_EQ(englishPhonesForEspeak(mnemonics), phones) << mnemonics;
+    // every phone the table gives is one the model knows
+    std::string all;
+    for (const std::string m :
+         {"@",  "a",  "A:", "0",  "E",  "I",  "i:", "O:",  "U",  "u:",  "3:",  "eI", "aI",
+          "aU", "OI", "oU", "A@", "o@", "e@", "i@", "i@3", "U@", "aI@", "aU@", "@L", "n-",
+          "T",  "D",  "S",  "Z",  "N",  "j",  "tS", "dZ",  "h",  "x",   "?",   "t#"})
+        all += " " + englishPhonesForEspeak(m).value_or("<none:" + m + ">");
+    std::istringstream in(all);
+    std::string phone;
+    while (in >> phone)
+        EXPECT_TRUE(kEnglishPhones.count(phone)) << phone;
 }
 
 TEST(BuildWordList, ItemsBecomePhrasesOfTheirWords)
 {
-    const auto list =
-        buildWordList({"Open file", "", "close", "\xc4\xe3\xba\xc3", "open FILE"}, fakePronounce);
-    ASSERT_TRUE(list);
-    ASSERT_EQ(list->phrases.size(), 4u);
-    EXPECT_EQ(list->phrases[0].item, "Open file");
-    EXPECT_EQ(list->phrases[0].tokens, (std::vector<std::string>{"open", "file"}));
-    EXPECT_EQ(list->phrases[1].tokens, (std::vector<std::string>{"close"}));
-    EXPECT_EQ(list->phrases[2].item, "\xc4\xe3\xba\xc3");
-    EXPECT_EQ(list->newWords, (std::vector<WordSpelling>{{"PHONESN_IY_HH_AW", "N IY HH AW"}}));
+    const auto list = buildWordList(
+        {"Open file", "", "close", "\xc4\xe3\xba\xc3", "open FILE", "open, file."}, fakePronounce);
+    ASSERT_EQ(list.phrases.size(), 5u);
+    EXPECT_EQ(list.phrases[0].item, "Open file");
+    EXPECT_EQ(list.phrases[0].tokens, (std::vector<std::string>{"open", "file"}));
+    EXPECT_EQ(list.phrases[1].tokens, (std::vector<std::string>{"close"}));
+    EXPECT_EQ(list.phrases[2].item, "\xc4\xe3\xba\xc3");
+    EXPECT_EQ(list.phrases[4].item, "open, file.") << "reported exactly as written";
+    EXPECT_EQ(list.phrases[4].tokens,
+              (std::vector<std::string>{tokenForPhones("OW P AH N"), tokenForPhones("F AY L")}));
+    EXPECT_EQ(list.newWords,
+              (std::vector<WordSpelling>{byPhones("N IY HH AW"), byPhones("OW P AH N"), byPhones("F AY L")}));
+    EXPECT_TRUE(list.skipped.empty());
     // the same words twice: the first item is the one reported
-    EXPECT_EQ(matchPhrase(*list, {"open", "file"}).value_or(""), "Open file");
-    EXPECT_EQ(matchPhrase(*list, {"PHONESN_IY_HH_AW"}).value_or(""), "\xc4\xe3\xba\xc3");
-    EXPECT_FALSE(matchPhrase(*list, {"open"}));
-    EXPECT_FALSE(matchPhrase(*list, {}));
+    EXPECT_EQ(matchPhrase(list, {"open", "file"}).value_or(""), "Open file");
+    EXPECT_EQ(matchPhrase(list, {"PHONESN_IY_HH_AW"}).value_or(""), "\xc4\xe3\xba\xc3");
+    EXPECT_FALSE(matchPhrase(list, {"open"}));
+    EXPECT_FALSE(matchPhrase(list, {}));
 }
 
-TEST(BuildWordList, AWordThatCannotBePronouncedFailsTheList)
+TEST(BuildWordList, AnUnsayableItemIsSkippedAndTheRestStays)
 {
-    int asked = 0;
-    const auto counting = [&](const app::Text& word) {
-        ++asked;
-        return fakePronounce(word);
-    };
-    EXPECT_FALSE(buildWordList({"open", "open sesame", "close"}, counting));
-    EXPECT_EQ(asked, 3) << "no item after the failing one is looked at";
+    const auto list = buildWordList({"open", "open sesame", "\xa1\xa3", "  ", "close"}, fakePronounce);
+    ASSERT_EQ(list.phrases.size(), 2u);
+    EXPECT_EQ(list.phrases[0].item, "open");
+    EXPECT_EQ(list.phrases[1].item, "close");
+    EXPECT_EQ(list.skipped, (std::vector<app::Text>{"open sesame", "\xa1\xa3", "  "}));
 }
 
 TEST(BuildWordList, EmptyListsAreValidAndDecideNothing)
 {
     for (const app::TextArray& items : {app::TextArray{}, app::TextArray{"", ""}, app::TextArray{"  "}}) {
         const auto list = buildWordList(items, fakePronounce);
-        ASSERT_TRUE(list);
-        EXPECT_TRUE(list->phrases.empty());
+        EXPECT_TRUE(list.phrases.empty());
     }
 }
 
 TEST(GrammarText, HypothesisBarelyWeightedBesidePhrases)
 {
     const auto list = buildWordList({"open file", "close"}, fakePronounce);
-    ASSERT_TRUE(list);
-    EXPECT_EQ(grammarText(*list, {"go", "forward"}),
+    EXPECT_EQ(grammarText(list, {"go", "forward"}),
               "#JSGF V1.0;\ngrammar wordlist;\n"
               "public <phrase> = /0.00000000000000000001/ go forward | /1/ open file | /1/ close;\n");
 }

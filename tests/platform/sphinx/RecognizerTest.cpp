@@ -67,10 +67,12 @@ private:
         std::unique_ptr<SphinxSpeechRecognizer> recognizer;
         std::vector<app::Text> heard;
 
-        explicit Rig(std::function<std::vector<Engine>()> engines = englishEngines)
+        explicit Rig(std::function<std::vector<Engine>()> engines = englishEngines,
+                     std::filesystem::path meanFile = {})
         {
             SphinxSpeechRecognizer::Options options;
             options.engines = std::move(engines);
+            options.meanFile = std::move(meanFile);
             options.retryInterval = std::chrono::milliseconds(50);
             options.audio = [this]() -> std::unique_ptr<AudioSource> {
                 ++factoryCalls;
@@ -155,8 +157,11 @@ private slots:
         });
         QVERIFY(r.train());
 
-        QVERIFY(!r.setWordList({"open file", "zzqxv"}));
-        QVERIFY2(!r.hasWordList(), "a failed word list is dropped");
+        // an item nothing can say (no letter-to-sound here) is skipped; the others stay
+        QVERIFY(r.setWordList({"open file", "zzqxv", "close window"}));
+        QVERIFY(r.waitForWordList(std::chrono::seconds(10)));
+        QVERIFY(r.hasWordList());
+        QCOMPARE(r.wordListSize(), std::size_t(2));
         QVERIFY(r.isStarted());
         QVERIFY(r.setWordList({}));
 
@@ -186,6 +191,7 @@ private slots:
         Rig rig;
         QVERIFY(rig.recognizer->start(1, 0));
         QVERIFY(rig.recognizer->setWordList({"Open File"}));
+        QVERIFY(rig.recognizer->waitForWordList(std::chrono::seconds(10)));
         rig.mic->play(utterance(speech));
         QVERIFY2(waitFor([&] { return rig.heard.size() == 1; }), "the phrase was not recognised");
         QCOMPARE(rig.heard.back(), app::Text("Open File"));
@@ -216,6 +222,7 @@ private slots:
         });
         QVERIFY(rig.recognizer->start(1, 0));
         QVERIFY(rig.recognizer->setWordList({"Open File"}));
+        QVERIFY(rig.recognizer->waitForWordList(std::chrono::seconds(10)));
         auto both = utterance(m_goForward);
         const auto second = utterance(speech);
         both.insert(both.end(), second.begin(), second.end());
@@ -288,8 +295,13 @@ private slots:
         std::filesystem::create_directories(empty / "am");
         for (const char* name : {"words.dic", "lm.bin"})
             std::ofstream(empty / name) << "";
-        Engine broken{"English Recognizer", 0x409, empty / "am", empty / "words.dic",
-                      empty / "lm.bin",     {},    16000,        true};
+        Engine broken;
+        broken.description = "English Recognizer";
+        broken.languageId = 0x409;
+        broken.acousticModel = empty / "am";
+        broken.dictionary = empty / "words.dic";
+        broken.languageModel = empty / "lm.bin";
+        broken.isDefault = true;
         for (const auto& engines : {std::vector<Engine>{}, std::vector<Engine>{broken}}) {
             Rig rig([engines] { return engines; });
             QVERIFY(!rig.recognizer->start(1, 0));
@@ -324,6 +336,75 @@ private slots:
         QVERIFY(!rig.recognizer->start(1, 0));
         QCoreApplication::processEvents();
         QVERIFY(rig.heard.empty());
+    }
+
+    void stopDoesNotWaitForADecodeInProgress()
+    {
+        // a long utterance ends in a long decoding pass; stop must not sit it out
+        const auto speech = unbrokenSpeech(29);
+        QVERIFY(!speech.empty());
+        Rig rig;
+        QVERIFY(rig.recognizer->start(1, 0));
+        QVERIFY(rig.recognizer->setWordList({"open file", "close window"}));
+        QVERIFY(rig.recognizer->waitForWordList(std::chrono::seconds(10)));
+        rig.mic->play(utterance(speech));
+        // the worker decodes instead of reading: the microphone's queue stands still in the quiet
+        std::size_t last = SIZE_MAX;
+        QElapsedTimer still;
+        still.start();
+        QVERIFY2(waitFor(
+                     [&] {
+                         const auto pending = rig.mic->pending();
+                         if (pending != last) {
+                             last = pending;
+                             still.restart();
+                         }
+                         return pending > 0 && pending < 16000 && still.elapsed() > 60;
+                     },
+                     60000, false),
+                 "the microphone never stood still after the speech");
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(rig.recognizer->stop());
+        const auto took = timer.elapsed();
+        QVERIFY2(rig.heard.empty(), "the decode was over before stop: nothing was measured");
+        // the bound is 200 ms; the rest is room for a loaded machine, far below a whole pass
+        QVERIFY2(took < 400, qPrintable(QStringLiteral("stop waited %1 ms").arg(took)));
+    }
+
+    void whatWasLearntOfTheMicrophoneIsKeptPerEngine()
+    {
+        const auto file = std::filesystem::temp_directory_path() / "sphinx-recognizer-mean.txt";
+        std::filesystem::remove(file);
+        {
+            Rig rig(englishEngines, file);
+            QVERIFY(rig.recognizer->start(1, 0));
+            rig.mic->play(utterance(m_goForward));
+            QVERIFY2(waitFor([&] { return !rig.heard.empty(); }), "nothing was recognised");
+            QVERIFY(rig.recognizer->stop());
+        }
+        std::ifstream in(file);
+        std::string engine;
+        std::vector<float> mean;
+        in >> engine;
+        for (float value = 0; in >> value;)
+            mean.push_back(value);
+        QVERIFY2(!engine.empty(), "no mean was stored");
+        QCOMPARE(mean.size(), std::size_t(13));
+
+        // a mean that does not fit the model is ignored: listening starts from the model's default
+        std::ofstream(file) << engine << " 1 2 3\nother-engine 4 5 6\n";
+        Rig rig(englishEngines, file);
+        QVERIFY(rig.recognizer->start(1, 0));
+        rig.mic->play(utterance(m_goForward));
+        QVERIFY2(waitFor([&] { return !rig.heard.empty(); }), "nothing was recognised");
+        QCOMPARE(rig.heard, std::vector<app::Text>{kGoForward});
+        QVERIFY(rig.recognizer->stop());
+        std::ifstream again(file);
+        const std::string text((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+        QVERIFY2(text.find("other-engine 4 5 6\n") != std::string::npos, "another engine's mean was lost");
+        QVERIFY2(text.find(engine + " 1 2 3") == std::string::npos, "the misfit mean was not replaced");
+        std::filesystem::remove(file);
     }
 
     void destructionWhileListeningReleasesEverything()

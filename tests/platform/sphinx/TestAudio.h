@@ -2,6 +2,7 @@
 
 // Test audio: espeak-ng speech resampled to 16 kHz with sox, and the pocketsphinx test recordings.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -69,6 +70,22 @@ inline std::vector<std::int16_t> utterance(const std::vector<std::int16_t>& spee
     samples.insert(samples.end(), speech.begin(), speech.end());
     const auto after = quiet(0.8);
     samples.insert(samples.end(), after.begin(), after.end());
+    return samples;
+}
+
+/** Speech without a pause long enough to end an utterance, `seconds` long, after half a second of quiet. */
+inline std::vector<std::int16_t> unbrokenSpeech(double seconds)
+{
+    auto speech = synthesize("one two three four five six seven eight nine ten eleven twelve");
+    if (speech.empty())
+        return {};
+    // without the synthesiser's quiet at both ends the repetitions join into one utterance
+    const auto loud = [](std::int16_t s) { return s > 500 || s < -500; };
+    speech.erase(std::find_if(speech.rbegin(), speech.rend(), loud).base(), speech.end());
+    speech.erase(speech.begin(), std::find_if(speech.begin(), speech.end(), loud));
+    auto samples = quiet(0.5);
+    while (samples.size() < static_cast<std::size_t>(seconds * 16000))
+        samples.insert(samples.end(), speech.begin(), speech.end());
     return samples;
 }
 

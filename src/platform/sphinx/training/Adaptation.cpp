@@ -308,7 +308,10 @@ AdaptationResult Adapter::run(const Engine& engine, const std::vector<Recording>
         const auto it = dictionary.find(word);
         return it == dictionary.end() ? std::nullopt : std::optional(it->second);
     };
-    auto readings = [](const app::Text& character) { return pinyin::allReadings(character); };
+    PronunciationSources sources;
+    sources.lookup = lookup;
+    sources.pinyin = table ? &*table : nullptr;
+    sources.readings = [](const app::Text& character) { return pinyin::allReadings(character); };
     std::string fileIds;
     std::string transcription;
     std::string addedWords;
@@ -318,10 +321,12 @@ AdaptationResult Adapter::run(const Engine& engine, const std::vector<Recording>
         std::snprintf(id, sizeof id, "p%02zu", i + 1);
         std::string line = "<s>";
         for (const auto& word : promptTokens[i]) {
-            const auto spelling = pronounceWord(word, lookup, table ? &*table : nullptr, readings);
+            const auto spelling = pronounceWord(word, sources);
             if (!spelling)
                 return failure(
                     QStringLiteral("提示句中的“%1”无法读出，无法训练。").arg(app::gbkToQString(word)));
+            if (spelling->token.empty())
+                continue; // punctuation only
             line += " " + spelling->token;
             if (!spelling->phones.empty() && added.insert(spelling->token).second)
                 addedWords += spelling->token + " " + spelling->phones + "\n";

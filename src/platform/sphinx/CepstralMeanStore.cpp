@@ -1,0 +1,102 @@
+#include "platform/sphinx/CepstralMeanStore.h"
+
+#include <cmath>
+#include <iomanip>
+#include <sstream>
+
+#include "app/Files.h"
+#include "app/Logging.h"
+
+namespace sphinx {
+
+namespace {
+
+constexpr std::size_t kMostValues = 64; // a cepstrum has 13 coefficients; more is not a mean of ours
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty())
+            result.push_back(line);
+    return result;
+}
+
+std::string firstField(const std::string& line)
+{
+    return line.substr(0, line.find(' '));
+}
+
+} // namespace
+
+CepstralMeanStore::CepstralMeanStore(std::filesystem::path file)
+    : m_file(std::move(file))
+{
+}
+
+std::filesystem::path CepstralMeanStore::defaultFile()
+{
+    return app::runDirectory() / "recognizer-mean.txt";
+}
+
+std::optional<std::vector<float>> CepstralMeanStore::load(const std::string& engine) const
+{
+    const app::ByteBlock content = app::readFile(m_file);
+    for (const auto& line : lines(std::string(content.begin(), content.end()))) {
+        if (firstField(line) != engine)
+            continue;
+        std::istringstream in(line.substr(engine.size()));
+        in.imbue(std::locale::classic());
+        std::vector<float> mean;
+        std::string field;
+        while (in >> field) {
+            std::size_t used = 0;
+            float value = 0;
+            try {
+                value = std::stof(field, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used != field.size() || !std::isfinite(value) || mean.size() == kMostValues) {
+                qCDebug(lcRecognizer) << "stored cepstral mean of" << QString::fromStdString(engine)
+                                      << "does not parse; the model's default is used";
+                return std::nullopt;
+            }
+            mean.push_back(value);
+        }
+        if (mean.empty())
+            return std::nullopt;
+        return mean;
+    }
+    return std::nullopt;
+}
+
+bool CepstralMeanStore::store(const std::string& engine, const std::vector<float>& mean) const
+{
+    if (engine.empty() || engine.find_first_of(" \n") != std::string::npos || mean.empty() ||
+        mean.size() > kMostValues)
+        return false;
+    std::ostringstream line;
+    line.imbue(std::locale::classic());
+    line << engine << std::setprecision(9);
+    for (const float value : mean) {
+        if (!std::isfinite(value))
+            return false;
+        line << ' ' << value;
+    }
+    std::string text;
+    const app::ByteBlock content = app::readFile(m_file);
+    for (const auto& kept : lines(std::string(content.begin(), content.end())))
+        if (firstField(kept) != engine)
+            text += kept + '\n';
+    text += line.str() + '\n';
+    const bool written = app::writeFile(m_file, app::ByteBlock(text.begin(), text.end()));
+    if (!written)
+        qCDebug(lcRecognizer) << "cannot store the cepstral mean in"
+                              << QString::fromStdString(m_file.string());
+    return written;
+}
+
+} // namespace sphinx

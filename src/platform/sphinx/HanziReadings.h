@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace sphinx {
+
+/**
+ * The first Mandarin reading of a GBK hanzi (code = lead byte << 8 | trail byte): lowercase
+ * toneless pinyin, u-umlaut written v. Null for a code that is not a hanzi with a reading.
+ */
+const char* firstHanziReading(std::uint16_t gbkCode);
+
+/** How many characters the table holds. */
+std::size_t hanziReadingCount();
+
+} // namespace sphinx

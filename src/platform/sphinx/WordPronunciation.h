@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Text.h"
+#include "platform/sphinx/PinyinPhones.h"
+
+namespace sphinx {
+
+/** How the grammar decoder spells one word: a token of its dictionary, added first when phones are given. */
+struct WordSpelling
+{
+    std::string token;  ///< empty for a word that carries no sound (punctuation only)
+    std::string phones; ///< empty when the dictionary already holds `token`
+    bool operator==(const WordSpelling&) const = default;
+};
+
+/** Where the phones of a word come from, for one engine. Any of them may be missing. */
+struct PronunciationSources
+{
+    /** The dictionary's phones of a UTF-8 word. */
+    std::function<std::optional<std::string>(const std::string& utf8)> lookup;
+    /** The engine's phones of toneless pinyin syllables; null when the engine has none. */
+    const PinyinPhoneTable* pinyin = nullptr;
+    /** The readings of one GBK hanzi, the one to use first. */
+    std::function<app::TextArray(const app::Text& character)> readings;
+    /** Letter-to-sound in the engine's phones, for a UTF-8 word nothing else can say. */
+    std::function<std::optional<std::string>(const std::string& utf8)> letterToSound;
+};
+
+/**
+ * The spelling of one GBK word (no spaces) for an engine, or nothing when it cannot be said:
+ *  - the whole word from the engine's dictionary, as written, then with ASCII letters lowered;
+ *  - otherwise piece by piece (full-width letters and digits count as ASCII ones):
+ *    hanzi through their first reading and the pinyin table; digits as a number (up to 9999,
+ *    longer runs digit by digit), in Mandarin next to hanzi, otherwise in the dictionary's words;
+ *    letters from the dictionary, capitals that are no word letter by letter, anything else by
+ *    letter-to-sound; ASCII and full-width punctuation carry no sound.
+ * A word of punctuation only gives the empty spelling.
+ */
+std::optional<WordSpelling> pronounceWord(const app::Text& word, const PronunciationSources& sources);
+
+/** The token given to a word the dictionary lacks: derived from its phones, so equal phones share it. */
+std::string tokenForPhones(const std::string& phones);
+
+/** True when a token can stand in a JSGF rule as it is (letters, digits, ' . - _ and non-ASCII). */
+bool isPlainToken(const std::string& token);
+
+/** A number of ASCII digits read as English words ("42" -> forty two); long runs digit by digit. */
+std::vector<std::string> englishNumberWords(const std::string& digits);
+/** The same in Mandarin, as toneless pinyin ("12" -> shi er, "105" -> yi bai ling wu). */
+std::vector<std::string> mandarinNumberSyllables(const std::string& digits);
+
+} // namespace sphinx
