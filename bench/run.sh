@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # make bench: a release build with the benchmarks, then one table of our figures beside their anchors,
-# measured in the same run. Each area's script prints "ROW<TAB>figure<TAB>ours<TAB>anchor<TAB>runs"
-# lines on stdout and everything else on stderr, which goes to build-bench/bench.log.
+# measured in the same run. Each area's script prints "ROW<TAB>figure<TAB>ours<TAB>anchor<TAB>runs" lines,
+# with a fifth field for the spread where it measures ours and the anchor in interleaved pairs, on stdout
+# and everything else on stderr, which goes to build-bench/bench.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-bench
-runs=${BENCH_RUNS:-10}
+runs=${BENCH_RUNS:-20}
 log=$build/bench.log
 
 cmake -S . -B $build -DCMAKE_BUILD_TYPE=Release -DMARQETH_BENCH=ON >/dev/null
 cmake --build $build -j "$(nproc)" --target marqeth marqeth-pinyin sphinx_listen bench_pinyin \
-  bench_minimal_window bench_speech sphinx_bench bench_save bench_click >/dev/null
+  bench_minimal_window bench_startup_probe bench_speech sphinx_bench bench_save bench_click >/dev/null
 : >"$log"
 
 rows=()
@@ -23,13 +24,13 @@ collect() { # label command... : keeps the ROW lines, logs the rest, notes a fai
       [[ $line == ROW$'\t'* ]] && rows+=("${line#ROW$'\t'}") || echo "$line" >>"$log"
     done <<<"$out"
   else
-    rows+=("$label: failed, see $log"$'\t-\t-\t-')
+    rows+=("$label: failed, see $log"$'\t-\t-\t-\t-')
   fi
 }
 
 echo "measuring; details in $log" >&2
 collect "look-up" bash bench/pinyin/run.sh $build 15
-collect "start-up" bash bench/startup/startup.sh $build/src/marqeth $build/bench/startup/bench_minimal_window "$runs"
+collect "start-up" bash bench/startup/startup.sh $build "$runs"
 collect "click to sound" bash bench/click/run.sh $build "$runs"
 collect "purge" bash bench/speech/run.sh $build "$runs"
 collect "recognizer" bash bench/voice/run.sh $build 3
@@ -37,11 +38,12 @@ collect "word list" bash bench/voice/wordlist.sh $build
 collect "save" bash bench/save/run.sh $build 30
 
 echo
-printf '%-62s %10s %10s %8s %5s\n' "figure (anchor)" "ours" "anchor" "ratio" "runs"
+printf '%-62s %10s %10s %8s %5s  %s\n' "figure (anchor)" "ours" "anchor" "ratio" "runs" "spread"
 for row in "${rows[@]}"; do
-  IFS=$'\t' read -r name ours anchor n <<<"$row"
+  IFS=$'\t' read -r name ours anchor n spread <<<"$row"
   ratio=$(awk -v a="$ours" -v b="$anchor" 'BEGIN { if (b + 0 > 0 && a ~ /^[0-9.]+$/) { r = a / b; printf (r < 0.1 ? "%.2g" : "%.2f"), r } else print "-" }')
-  printf '%-62s %10s %10s %8s %5s\n' "$name" "$ours" "$anchor" "$ratio" "$n"
+  printf '%-62s %10s %10s %8s %5s  %s\n' "$name" "$ours" "$anchor" "$ratio" "$n" "${spread:--}"
 done
 echo
-echo "ours and anchor are medians over the runs shown; ratio = ours / anchor (below 1: ours is faster or smaller)."
+echo "ours and anchor are medians over the runs shown; ratio = ours / anchor (below 1: ours is faster or smaller);"
+echo "spread: the middle half (25th-75th percentile) of the ratios of interleaved pairs, where measured so."

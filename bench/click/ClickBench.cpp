@@ -3,7 +3,8 @@
 //   bench_click ours N     the real main window: type 中, click "获取拼音", N rounds
 //   bench_click espeak N   espeak-ng alone: the same text synthesised into memory, each chunk written
 //                          to a PulseAudio stream as it comes
-// Prints "median_ms N" on stdout; one mode per process, as espeak-ng's state is global.
+// Prints each round's time in ms on one line on stdout; one mode per process, as espeak-ng's state is
+// global.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -103,13 +104,6 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<std::int64_t> m_armedAt{0}, m_heardAt{0}, m_lastLoud{0}, m_opened{0};
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 template <class Idle> bool waitFor(const std::function<bool()>& done, double seconds, Idle idle)
 {
@@ -222,6 +216,8 @@ int main(int argc, char** argv)
         app::appState().release();
         skins::unloadSkinEngine();
     }
-    std::printf("%.2f %d\n", median(latencies), rounds);
+    for (std::size_t i = 0; i < latencies.size(); ++i)
+        std::printf(i ? " %.2f" : "%.2f", latencies[i]);
+    std::printf("\n");
     return 0;
 }

@@ -1,47 +1,44 @@
 #!/usr/bin/env bash
-# Exec to main window mapped under Xvfb, and peak RSS, for marqeth beside a minimal Qt window.
-# Prints two ROW lines (ours, then the minimal window as the anchor): median start-up in ms over N runs
-# and median peak RSS in MB.
+# Exec to main window mapped under Xvfb and resident memory half a second later, for marqeth beside
+# two anchors: the same window showing one label in the main window's Chinese font, and a bare window.
+# The three are started in turn within each round, the order rotating from round to round, so that
+# a change in the machine's load falls on all of them alike. Usage: startup.sh build-dir rounds
 set -euo pipefail
-marqeth=$1 minimal=$2 runs=${3:-10}
-source "$(dirname "$0")/../../tests/support/xvfb.sh"
+build=$1 rounds=${2:-20}
+here=$(dirname "$0")
+source "$here/../stats.sh"
+source "$here/../../tests/support/xvfb.sh"
 start_xvfb >&2
-trap stop_xvfb EXIT
+work=$(mktemp -d)
+trap 'stop_xvfb; rm -rf "$work"' EXIT
 
-measure() { # program -> "ms rss_kb"
-  local dir; dir=$(mktemp -d)
-  cp "$1" "$dir/"
-  local exe="$dir/$(basename "$1")"
-  local t0 t1 pid rss
-  t0=$(date +%s%N)
-  PULSE_SERVER=unix:/nonexistent "$exe" >/dev/null 2>&1 &
-  pid=$!
-  local deadline=$((SECONDS + 20))
-  while ! xdotool search --onlyvisible --name '^Marqeth$' >/dev/null 2>&1; do
-    if [ $SECONDS -ge $deadline ]; then
-      echo "$1 mapped no window within 20 s" >&2
-      kill "$pid"
-      return 1
+# Copied alone into a folder of its own, as a copied executable is used: its run directory is that folder.
+mkdir "$work/ours" "$work/anchor"
+cp "$build/src/marqeth" "$work/ours/"
+cp "$build/bench/startup/bench_minimal_window" "$work/anchor/"
+probe=$build/bench/startup/bench_startup_probe
+programs=("$work/ours/marqeth" "$work/anchor/bench_minimal_window cjk" "$work/anchor/bench_minimal_window")
+names=(ours cjk bare)
+
+for round in $(seq 0 $((rounds - 1))); do
+  for step in 0 1 2; do
+    i=$(((round + step) % 3))
+    # shellcheck disable=SC2086 # the program and its argument
+    if ! result=$(PULSE_SERVER=unix:/nonexistent "$probe" Marqeth ${programs[$i]} 2>&1 >"$work/out"); then
+      echo "start-up round $round of ${names[$i]} failed: $result" >&2
+      exit 1
     fi
-    sleep 0.002
+    echo "$round ${names[$i]} $(cat "$work/out")" | tee -a "$work/all" >&2
   done
-  t1=$(date +%s%N)
-  sleep 0.5 # idle memory: after the first paint has settled
-  rss=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
-  kill "$pid"; wait "$pid" 2>/dev/null || true
-  rm -rf "$dir"
-  echo "$(( (t1 - t0) / 1000000 )) $rss"
-}
-
-median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
-
-declare -A ms mb
-for name in marqeth minimal; do
-  exe=${!name}
-  results=$(for _ in $(seq "$runs"); do measure "$exe"; done)
-  ms[$name]=$(echo "$results" | awk '{print $1}' | median)
-  kb=$(echo "$results" | awk '{print $2}' | median)
-  mb[$name]=$(awk -v k="$kb" 'BEGIN {printf "%.1f", k/1024}')
 done
-printf 'ROW\texec to main window mapped under Xvfb, ms (minimal Qt window)\t%s\t%s\t%s\n' "${ms[marqeth]}" "${ms[minimal]}" "$runs"
-printf 'ROW\tidle peak RSS, MB (minimal Qt window)\t%s\t%s\t%s\n' "${mb[marqeth]}" "${mb[minimal]}" "$runs"
+
+# columns of $work/all: round name ms vmrss_kb vmhwm_kb
+pairs() { # anchor column scale -> "ours anchor" per round
+  awk -v anchor="$1" -v column="$2" -v scale="$3" '
+    { value[$1, $2] = $column / scale; round[$1] = 1 }
+    END { for (r in round) print value[r, "ours"], value[r, anchor] }' "$work/all"
+}
+pairs cjk 3 1 | pair_row "exec to main window mapped under Xvfb, ms (one CJK label)" 1
+pairs bare 3 1 | pair_row "exec to main window mapped under Xvfb, ms (bare Qt window)" 1
+pairs cjk 4 1024 | pair_row "VmRSS 0.5 s after mapping, MB (one CJK label)" 1
+pairs cjk 5 1024 | pair_row "peak RSS (VmHWM) 0.5 s after mapping, MB (one CJK label)" 1
