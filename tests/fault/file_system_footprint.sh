@@ -32,6 +32,8 @@ cleanup() {
     kill "$app_pid" 2>/dev/null || true
     wait "$app_pid" 2>/dev/null || true
   fi
+  # strace lets go of the program when it is killed: the program must not outlive the test
+  pkill -KILL -f "^$run_dir/marqeth" 2>/dev/null || true
   stop_xvfb
   stop_pulse
   rm -rf "$work"
@@ -71,9 +73,16 @@ wait_until 30 transcript_written || fail "typing into the transcript wrote no tr
 xdotool key Escape
 window_gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 wait_until 30 window_gone 'Marqeth语音识别' || fail "Esc did not close the recognition window within 30 s"
-"$close_window" "$main" || fail "could not ask the main window to close"
+# The main window takes input again only once the recognition window is destroyed, a moment after it
+# is unmapped; a close request in between is dropped, so it is repeated until the program has ended.
 app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-wait_until 30 app_ended || fail "the program was still running 30 s after its last window was closed"
+close_main_window() {
+  app_ended && return 0
+  "$close_window" "$main" >/dev/null 2>&1 || true
+  app_ended
+}
+WAIT_POLL_SECONDS=1 wait_until 30 close_main_window ||
+  fail "the program was still running 30 s after its main window was asked to close"
 wait "$app_pid" || fail "the program ended with status $?"
 app_pid=""
 [ ! -e "$work/marker" ] || fail "typed text reached a shell"
