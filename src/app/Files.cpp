@@ -125,6 +125,9 @@ bool notWritten(const fs::path& path, const char* why, int error = 0)
     qCDebug(lcFiles).noquote() << "not written:" << QString::fromStdString(path.string()) << "-" << why
                                << (error ? QString(": %1").arg(QString::fromLocal8Bit(std::strerror(error)))
                                          : QString());
+    // the caller tells the user why from errno, which logging may have changed
+    if (error)
+        errno = error;
     return false;
 }
 
