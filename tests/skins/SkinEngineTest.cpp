@@ -91,8 +91,6 @@ struct FixedLookWindow
         yellowLabel->setStyleSheet(fixedLook("rgb(255, 255, 0)", "rgb(0, 0, 0)", 56, false));
         cyanBox->setGeometry(248, 8, 300, 60);
         cyanBox->setAlignment(Qt::AlignCenter);
-        // The box takes the focus: a blinking cursor would make two grabs of it differ.
-        QApplication::setCursorFlashTime(0);
         cyanBox->setStyleSheet(QStringLiteral("QLineEdit { %1 border: 2px inset rgb(128, 128, 128); }")
                                    .arg(fixedLook("rgb(0, 0, 0)", "rgb(0, 255, 255)", 40, true)));
         redLabel->setGeometry(8, 80, 488, 120);
