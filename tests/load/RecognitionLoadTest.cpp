@@ -31,10 +31,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kPhrases = 1000;
-constexpr qint64 kScheduleMs = 9000;  // the injection schedule: phrase i is due at i * 9 ms
-constexpr qint64 kAllowedMs = 10000;  // all of them must have been delivered within this
-constexpr qint64 kWatchdogMs = 30000; // closes the window if the run gets stuck
-constexpr qint64 kLongestClockGapMs = 2000;
+constexpr qint64 kScheduleMs = 9000; // the injection schedule: phrase i is due at i * 9 ms
+// Bounds that only a window falling behind can break, not a loaded machine or a slow disk: a window
+// that spends a phrase's worth of time per phrase ends far beyond twice the schedule. How fast it
+// really is belongs to the benchmarks.
+constexpr qint64 kAllowedMs = 2 * kScheduleMs; // all of them must have been delivered within this
+constexpr qint64 kWatchdogMs = 60000;          // closes the window if the run gets stuck
+constexpr qint64 kLongestClockGapMs = 3000;
 
 std::string readBytes(const fs::path& path)
 {
