@@ -8,10 +8,10 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 #include <qpa/qwindowsysteminterface.h>
 
+#include "ModalWatchdog.h"
 #include "TestAudio.h"
 #include "platform/sphinx/SphinxSpeechRecognizer.h"
 
@@ -151,11 +151,11 @@ private slots:
         QVERIFY(r.hasWordList());
         QCOMPARE(r.currentEngine()->description, app::Text("English Recognizer"));
         // train() shows the modal training dialog and returns true once it is closed
-        QTimer::singleShot(0, [] {
-            if (auto* dialog = QApplication::activeModalWidget())
-                dialog->close();
-        });
-        QVERIFY(r.train());
+        {
+            testsupport::ModalWatchdog closeDialog([](QWidget* dialog) { dialog->close(); });
+            QVERIFY(r.train());
+            QVERIFY2(!closeDialog.gaveUp(), "the training dialog was not shown, or did not close");
+        }
 
         // an item nothing can say (no letter-to-sound here) is skipped; the others stay
         QVERIFY(r.setWordList({"open file", "zzqxv", "close window"}));

@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include "../TestAudio.h"
+#include "ModalWatchdog.h"
 #include "app/Files.h"
 #include "platform/sphinx/SphinxSpeechRecognizer.h"
 
@@ -342,8 +342,8 @@ private slots:
         const auto speech =
             sphinxtest::utterance(readSamples((sphinxtest::kTestData / "goforward.raw").string()));
         bool sawDialog = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<TrainingDialog*>(QApplication::activeModalWidget());
+        testsupport::ModalWatchdog readAPrompt([&](QWidget* modal) {
+            auto* dialog = qobject_cast<TrainingDialog*>(modal);
             sawDialog = dialog && dialog->parentWidget() == &host && dialog->isVisible();
             // the user reads a prompt aloud while the dialog is open; it must not become a phrase
             mic->play(speech);
@@ -354,6 +354,7 @@ private slots:
                 dialog->reject();
         });
         QVERIFY2(recognizer.train(), "train while started returns true once the dialog closed");
+        QVERIFY2(!readAPrompt.gaveUp(), "the training dialog was not shown, or did not close");
         QVERIFY2(sawDialog, "no modal training dialog over the host window");
         QCoreApplication::processEvents();
         QVERIFY2(heard.empty(), "a prompt read during training reached the handler");
