@@ -230,11 +230,16 @@ TEST_F(Decoding, SpokenHanziItemsComeBackAsTheirGbkBytes)
 {
     ASSERT_TRUE(s_decoder->setWordList(hanziItems()));
     int right = 0;
-    for (const auto& [utf8, gbk] : kHanziWords)
-        right += hear(utf8, "cmn-latn-pinyin") == std::vector<app::Text>{gbk};
-    // English phones only approximate Mandarin, and the dictation hypothesis competes with every
-    // phrase: measured 2-3 of these 5 (谢谢 and 再见 always), 5-6 of 14 on a longer list
-    EXPECT_GE(right, 2);
+    for (const auto& [utf8, gbk] : kHanziWords) {
+        const auto heard = hear(utf8, "cmn-latn-pinyin");
+        right += heard == std::vector<app::Text>{gbk};
+        for (const auto& phrase : heard)
+            EXPECT_NE(phrase, utf8) << "an item came back in UTF-8, not as the GBK bytes it was written in";
+    }
+    // English phones only approximate Mandarin and the dictation hypothesis competes with every
+    // phrase: 1 to 3 of these 5 come back, varying from run to run. How many is the benchmark's
+    // business; here one must come back as written.
+    EXPECT_GE(right, 1);
 }
 
 TEST_F(Decoding, CepstralMeanIsReadAndSetWhenItFits)
