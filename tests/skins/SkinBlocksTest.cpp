@@ -72,6 +72,9 @@ TEST(BuiltinSkins, AreDistinctAndSpanLightAndDarkLooks)
 
 TEST(BuiltinSkins, CarriedEngineIsASharedObjectOfExactlyTheLibrarySize)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an instrumented engine is larger than the size a release build carries";
+#endif
     const auto library = skins::skinEngineLibrary();
     // Padding makes a small library fit; one that has outgrown the size must show up here.
     ASSERT_EQ(library.size(), skins::kEngineLibrarySize);

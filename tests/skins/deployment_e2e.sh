@@ -12,6 +12,9 @@ engine_so="$MARQETH_BUILD_DIR/src/skins/engine/libmarqeth_skin_engine.so"
 [ -f "$engine_so" ] || fail "the engine library $engine_so was not built"
 so_size=$(stat -c %s "$engine_so")
 carried_size=88576
+# an instrumented engine (the sanitizer run) is larger than the size a release build carries, and
+# is carried at its own size
+[ "${MARQETH_SANITIZED:-0}" = 1 ] && [ "$so_size" -gt "$carried_size" ] && carried_size=$so_size
 [ "$so_size" -le "$carried_size" ] || fail "the engine library ($so_size bytes) has outgrown the carried size $carried_size"
 
 # A start that reaches the main window.
