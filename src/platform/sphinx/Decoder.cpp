@@ -45,18 +45,24 @@ std::unique_ptr<Decoder> Decoder::create(const Engine& engine, Search search)
     cmd_ln_free_r(config);
     if (!decoder)
         return nullptr;
-    return std::unique_ptr<Decoder>(new Decoder(decoder));
+    return std::unique_ptr<Decoder>(new Decoder(decoder, search));
 }
 
-Decoder::Decoder(ps_decoder_s* decoder)
+Decoder::Decoder(ps_decoder_s* decoder, Search search)
     : m_decoder(decoder)
+    , m_search(search)
 {
 }
 
 Decoder::~Decoder()
 {
-    // an utterance in progress is dropped unsearched: ending it would run the final search pass
-    // over everything heard, which can take a second after a long utterance
+    // The grammar search holds the lists of its active states until its utterance ends, and freeing
+    // the decoder leaves them behind; ending costs it nothing, since its hypothesis is only worked
+    // out when asked for. The dictation search frees everything, and ending its utterance would run
+    // the final search pass over everything heard, which can take seconds after a long utterance:
+    // there an utterance in progress is dropped unsearched.
+    if (m_inUtterance && m_search == Search::Grammar)
+        ps_end_utt(m_decoder);
     ps_free(m_decoder);
 }
 

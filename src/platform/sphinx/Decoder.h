@@ -63,8 +63,9 @@ public:
     bool setCepstralMean(const std::vector<float>& mean);
 
 private:
-    explicit Decoder(ps_decoder_s* decoder);
+    Decoder(ps_decoder_s* decoder, Search search);
     ps_decoder_s* m_decoder;
+    Search m_search;
     bool m_inUtterance = false;
 };
 

@@ -20,11 +20,8 @@ ListeningSession::~ListeningSession()
     finish();
 }
 
-std::vector<float> ListeningSession::finish()
+void ListeningSession::beginFinishing()
 {
-    if (m_finished)
-        return m_learntMean;
-    m_finished = true;
     // a decoding pass under way gives up at its next piece instead of running to its end
     m_decoder->abandon();
     {
@@ -33,6 +30,14 @@ std::vector<float> ListeningSession::finish()
     }
     m_wake.notify_all();
     m_builder.request_stop();
+}
+
+std::vector<float> ListeningSession::finish()
+{
+    if (m_finished)
+        return m_learntMean;
+    m_finished = true;
+    beginFinishing();
     m_worker.join();
     m_builder.join();
     return m_learntMean;

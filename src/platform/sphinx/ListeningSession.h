@@ -22,7 +22,7 @@ namespace sphinx {
  * each phrase is queued and `notify` is called (from the worker) so the owner fetches it on its
  * own thread. Without a microphone nothing is heard and a new connection is tried every
  * `retryInterval`. Word lists are built on a second thread and take over when ready. Destroying
- * the session stops both threads within about 100 ms of decoding and frees everything.
+ * the session stops both threads and frees everything (see finish()).
  */
 class ListeningSession
 {
@@ -48,7 +48,15 @@ public:
     /** Starts the dictation from a cepstral mean learnt before; false when it does not fit. Before audio
      * only. */
     bool setCepstralMean(const std::vector<float>& mean) { return m_decoder->setCepstralMean(mean); }
-    /** Stops listening and building; afterwards the mean the decoder learnt from the microphone. */
+    /**
+     * Asks both threads to stop and returns at once: nothing more is heard or delivered, and the
+     * microphone is let go once the worker is out of the step it is in.
+     */
+    void beginFinishing();
+    /**
+     * Stops listening and building and waits for both threads; afterwards the mean the decoder
+     * learnt from the microphone. The wait can last as long as the dictation's final search pass.
+     */
     std::vector<float> finish();
 
 private:

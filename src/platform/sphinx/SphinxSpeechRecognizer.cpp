@@ -11,6 +11,7 @@
 #include "platform/espeak/EspeakEngine.h"
 #include "platform/sphinx/CepstralMeanStore.h"
 #include "platform/sphinx/PulseAudioSource.h"
+#include "platform/sphinx/SessionRetirement.h"
 #include "platform/sphinx/training/Adaptation.h"
 #include "platform/sphinx/training/TrainingDialog.h"
 
@@ -178,10 +179,15 @@ void SphinxSpeechRecognizer::endSession()
 {
     if (!m_session)
         return;
-    const auto mean = m_session->finish();
-    m_session.reset();
-    if (!mean.empty() && m_engine && !m_options.meanFile.empty())
-        CepstralMeanStore(m_options.meanFile).store(training::engineId(*m_engine), mean);
+    SessionRetirement::Afterwards storeMean;
+    if (m_engine && !m_options.meanFile.empty())
+        storeMean = [file = m_options.meanFile,
+                     engine = training::engineId(*m_engine)](const std::vector<float>& mean) {
+            if (!mean.empty())
+                CepstralMeanStore(file).store(engine, mean);
+        };
+    // the worker may be in a search pass that cannot be interrupted: it ends without us waiting
+    SessionRetirement::instance().retire(std::move(m_session), std::move(storeMean));
 }
 
 void SphinxSpeechRecognizer::updateHearing()

@@ -13,6 +13,7 @@
 
 #include "ModalWatchdog.h"
 #include "TestAudio.h"
+#include "platform/sphinx/SessionRetirement.h"
 #include "platform/sphinx/SphinxSpeechRecognizer.h"
 
 using namespace sphinx;
@@ -85,6 +86,8 @@ private:
         {
             recognizer.reset();
             host.reset();
+            // a stopped session still ends on its own thread, reading from this rig's microphone
+            SessionRetirement::instance().drain();
         }
     };
 
@@ -368,9 +371,14 @@ private slots:
         QVERIFY(rig.recognizer->stop());
         const auto took = timer.elapsed();
         QVERIFY2(rig.heard.empty(), "the decode was over before stop: nothing was measured");
-        // the aim is 200 ms (a figure for the benchmarks); this bound leaves room for a loaded machine
-        // and the sanitizer run, and still lies far below waiting for a whole pass
-        QVERIFY2(took < 3000, qPrintable(QStringLiteral("stop waited %1 ms").arg(took)));
+        // stopping hands the session over and waits for nothing: 200 ms is the promise, and stop
+        // returns in far less even on a loaded machine under the sanitizer
+        QVERIFY2(took < 200, qPrintable(QStringLiteral("stop waited %1 ms").arg(took)));
+        QVERIFY(!rig.recognizer->isStarted());
+        // the pass gives up or ends without delivering anything to the stopped recognizer
+        SessionRetirement::instance().drain();
+        QCoreApplication::processEvents();
+        QVERIFY(rig.heard.empty());
     }
 
     void whatWasLearntOfTheMicrophoneIsKeptPerEngine()
@@ -384,6 +392,8 @@ private slots:
             QVERIFY2(waitFor([&] { return !rig.heard.empty(); }), "nothing was recognised");
             QVERIFY(rig.recognizer->stop());
         }
+        // the mean is stored once the stopped session has ended
+        SessionRetirement::instance().drain();
         std::ifstream in(file);
         std::string engine;
         std::vector<float> mean;
@@ -401,6 +411,7 @@ private slots:
         QVERIFY2(waitFor([&] { return !rig.heard.empty(); }), "nothing was recognised");
         QCOMPARE(rig.heard, std::vector<app::Text>{kGoForward});
         QVERIFY(rig.recognizer->stop());
+        SessionRetirement::instance().drain();
         std::ifstream again(file);
         const std::string text((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
         QVERIFY2(text.find("other-engine 4 5 6\n") != std::string::npos, "another engine's mean was lost");
