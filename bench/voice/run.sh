@@ -30,7 +30,7 @@ texts=("go forward ten meters (goforward.raw)" "open file" "the weather is nice 
 i=1
 for text in "${texts[@]:1}"; do
   espeak-ng -v en-us -w "$work/tts.wav" "$text"
-  sox "$work/tts.wav" -r 16000 -c 1 -b 16 "$work/$i.wav" pad 0.3 1.5
+  sox -R "$work/tts.wav" -r 16000 -c 1 -b 16 "$work/$i.wav" pad 0.3 1.5
   i=$((i + 1))
 done
 

@@ -41,7 +41,7 @@ sleep 1 # a freshly connected recording stream delivers silence for its first mo
 # says $2 with voice $1; the phrase that came back (empty for none) in $heard
 say() {
   espeak-ng -v "$1" -w "$work/tts.wav" "$2"
-  sox "$work/tts.wav" -r 16000 -c 1 -b 16 "$work/say.wav" pad 0.3 1.5
+  sox -R "$work/tts.wav" -r 16000 -c 1 -b 16 "$work/say.wav" pad 0.3 1.5
   local before
   before=$(wc -l <"$work/out")
   paplay --device=micsink "$work/say.wav"

@@ -55,7 +55,7 @@ transcript_holds() {
 say() {
   # a second of quiet first, so the decoder has settled before the speech begins
   { head -c 32000 /dev/zero
-    espeak-ng -v en-us --stdout "$1" | sox -t wav - -r 16000 -c 1 -b 16 -e signed-integer -t raw -
+    espeak-ng -v en-us --stdout "$1" | sox -R -t wav - -r 16000 -c 1 -b 16 -e signed-integer -t raw -
     head -c 32000 /dev/zero; } |
     pacat --playback --device=micsink --format=s16le --rate=16000 --channels=1 ||
     fail "could not play '$1' into the microphone"

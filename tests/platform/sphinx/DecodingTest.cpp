@@ -192,20 +192,12 @@ TEST_F(Decoding, EveryKindOfItemGetsModelPhonesOrIsSkipped)
 
 TEST_F(Decoding, SpokenItemsOfEveryKindComeBack)
 {
-    // the decoder's results vary from run to run on the same audio ("open the PDF" has come back
-    // as dictation): most of these must come back as written; the rate is the benchmark's
     const app::TextArray items = {"open QQ",     "room 2026",    "open USB drive", "play track 12",
                                   "open WeChat", "open the PDF", "BBC news"};
     ASSERT_TRUE(s_decoder->setWordList(items));
     ASSERT_EQ(s_decoder->wordList()->phrases.size(), items.size());
-    std::size_t right = 0;
-    std::string misses;
     for (const auto& item : items)
-        if (hear(item) == std::vector<app::Text>{item})
-            ++right;
-        else
-            misses += " [" + item + "]";
-    EXPECT_GE(right, items.size() - 2) << "not heard as written:" << misses;
+        EXPECT_EQ(hear(item), std::vector<app::Text>{item});
 }
 
 TEST_F(Decoding, UnbrokenSpeechIsCutAfterThirtySeconds)
@@ -243,8 +235,8 @@ TEST_F(Decoding, SpokenHanziItemsComeBackAsTheirGbkBytes)
             EXPECT_NE(phrase, utf8) << "an item came back in UTF-8, not as the GBK bytes it was written in";
     }
     // English phones only approximate Mandarin and the dictation hypothesis competes with every
-    // phrase: 1 to 3 of these 5 come back, varying from run to run. How many is the benchmark's
-    // business; here one must come back as written.
+    // phrase, so not all of these come back; how many is the benchmark's business, here one must
+    // come back as written.
     EXPECT_GE(right, 1);
 }
 

@@ -175,10 +175,10 @@ TEST_F(EngineFolder, DebianEnglishComesFirstAndIsTheDefault)
 
 TEST(ChooseEngine, LastExactMatchWinsElseTheDefault)
 {
-    Engine english{"English Recognizer", 0x409, "en", {}, {}, {}, 16000, true};
-    Engine first{"Simplified Chinese Recognizer", 0x804, "zh1", {}, {}, {}, 16000, false};
-    Engine second{"Simplified Chinese Recognizer", 0x804, "zh2", {}, {}, {}, 16000, false};
-    Engine lower{"simplified chinese recognizer", 0x804, "zh3", {}, {}, {}, 16000, false};
+    Engine english{"English Recognizer", 0x409, "en", {}, {}, {}, 16000, true, {}};
+    Engine first{"Simplified Chinese Recognizer", 0x804, "zh1", {}, {}, {}, 16000, false, {}};
+    Engine second{"Simplified Chinese Recognizer", 0x804, "zh2", {}, {}, {}, 16000, false, {}};
+    Engine lower{"simplified chinese recognizer", 0x804, "zh3", {}, {}, {}, 16000, false, {}};
     struct Case
     {
         std::vector<Engine> engines;

@@ -351,7 +351,8 @@ private slots:
         QVERIFY(rig.recognizer->setWordList({"open file", "close window"}));
         QVERIFY(rig.recognizer->waitForWordList(std::chrono::seconds(10)));
         rig.mic->play(utterance(speech));
-        // the worker decodes instead of reading: the microphone's queue stands still in the quiet
+        // the worker decodes instead of reading: the microphone's queue stands still (on a loaded
+        // machine the worker may lag the microphone by seconds when the 30 s cut starts that decode)
         std::size_t last = SIZE_MAX;
         QElapsedTimer still;
         still.start();
@@ -362,7 +363,7 @@ private slots:
                              last = pending;
                              still.restart();
                          }
-                         return pending > 0 && pending < 16000 && still.elapsed() > 60;
+                         return pending > 0 && still.elapsed() > 100;
                      },
                      60000, false),
                  "the microphone never stood still after the speech");

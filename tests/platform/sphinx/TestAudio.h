@@ -54,9 +54,10 @@ inline std::vector<std::int16_t> synthesize(const std::string& text, const std::
     const auto stem = dir / ("sphinx-tts-" + std::to_string(getpid()));
     const std::string wav = stem.string() + ".wav", raw = stem.string() + ".raw";
     std::vector<std::int16_t> samples;
+    // sox dithers its output with a fresh random seed by default: -R keeps the same text the same samples
     if (runProgram({"espeak-ng", "-v", voice, "-w", wav, text}) &&
-        runProgram(
-            {"sox", wav, "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer", "-t", "raw", raw}))
+        runProgram({"sox", "-R", wav, "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer", "-t",
+                    "raw", raw}))
         samples = sphinx::readSamples(raw);
     std::filesystem::remove(wav);
     std::filesystem::remove(raw);
