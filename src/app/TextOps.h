@@ -9,6 +9,37 @@
 
 namespace app {
 
+/** Space, tab and the carriage return a CRLF line end leaves: the blanks around words in a line of a file. */
+constexpr bool isLineBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// The trimming functions live in this header so that the skin engine library, built from the skin
+// format's source alone, can use them without linking this library.
+
+/** The text without the blanks at its start; `isBlank` says which bytes are blanks. */
+constexpr std::string_view trimmedLeft(std::string_view text, bool (*isBlank)(char) = isLineBlank)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    return text;
+}
+
+/** The text without the blanks at its end; `isBlank` says which bytes are blanks. */
+constexpr std::string_view trimmedRight(std::string_view text, bool (*isBlank)(char) = isLineBlank)
+{
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+/** The text without the blanks at either end; `isBlank` says which bytes are blanks. */
+constexpr std::string_view trimmed(std::string_view text, bool (*isBlank)(char) = isLineBlank)
+{
+    return trimmedRight(trimmedLeft(text, isBlank), isBlank);
+}
+
 /** The bytes of a text (no terminator). */
 ByteBlock textToBytes(const Text& text);
 

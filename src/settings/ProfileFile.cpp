@@ -10,6 +10,7 @@
 #include "app/Files.h"
 #include "app/GbkCodec.h"
 #include "app/Logging.h"
+#include "app/TextOps.h"
 
 namespace fs = std::filesystem;
 
@@ -28,28 +29,10 @@ enum class Encoding
     Utf8
 };
 
+// Wider than app::isLineBlank: around names and values every control byte is a blank.
 bool isBlank(char c)
 {
     return static_cast<unsigned char>(c) <= 0x20;
-}
-
-std::string_view trimLeft(std::string_view text)
-{
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    return text;
-}
-
-std::string_view trimRight(std::string_view text)
-{
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string_view trim(std::string_view text)
-{
-    return trimRight(trimLeft(text));
 }
 
 /** The text as the desktop's C strings see it: up to its first zero byte. */
@@ -155,7 +138,7 @@ std::vector<Line> parseLines(std::string_view body, Encoding encoding)
             --line.length;
 
         const std::string_view raw = body.substr(begin, line.length);
-        const std::string_view content = trim(raw);
+        const std::string_view content = app::trimmed(raw, isBlank);
         if (content.empty()) {
             line.kind = Line::Blank;
         } else if (content.front() == ';') {
@@ -166,7 +149,7 @@ std::vector<Line> parseLines(std::string_view body, Encoding encoding)
                 line.kind = Line::Other;
             } else {
                 line.kind = Line::Section;
-                line.name = trim(content.substr(1, close));
+                line.name = app::trimmed(content.substr(1, close), isBlank);
             }
         } else {
             line.kind = Line::Entry;
@@ -174,8 +157,8 @@ std::vector<Line> parseLines(std::string_view body, Encoding encoding)
             if (line.equals == npos) {
                 line.name = content;
             } else {
-                line.name = trim(raw.substr(0, line.equals));
-                line.value = trim(raw.substr(line.equals + 1));
+                line.name = app::trimmed(raw.substr(0, line.equals), isBlank);
+                line.value = app::trimmed(raw.substr(line.equals + 1), isBlank);
             }
         }
         lines.push_back(line);
@@ -347,12 +330,12 @@ app::Text cut(std::string_view text)
 app::Text readProfileText(const fs::path& file, const app::Text& section, const app::Text& key,
                           const app::Text& defaultValue)
 {
-    const std::string_view path = trimLeft(std::string_view(file.native().c_str()));
-    const std::string_view sectionName = trim(asCString(section));
-    const std::string_view keyName = trim(asCString(key));
+    const std::string_view path = app::trimmedLeft(std::string_view(file.native().c_str()), isBlank);
+    const std::string_view sectionName = app::trimmed(asCString(section), isBlank);
+    const std::string_view keyName = app::trimmed(asCString(key), isBlank);
     if (path.empty() || sectionName.empty() || keyName.empty())
         return {};
-    const app::Text fallback = cut(trimRight(asCString(defaultValue)));
+    const app::Text fallback = cut(app::trimmedRight(asCString(defaultValue), isBlank));
 
     const std::optional<std::string> content = readExisting(fs::path(path));
     if (!content)
@@ -379,12 +362,12 @@ namespace {
 
 bool acceptableEntry(const app::Text& section, const ProfileEntry& entry)
 {
-    if (trim(section).empty() || trim(entry.key).empty())
+    if (app::trimmed(section, isBlank).empty() || app::trimmed(entry.key, isBlank).empty())
         return false;
     if (holdsLineBreakOrZero(section) || holdsLineBreakOrZero(entry.key) || holdsLineBreakOrZero(entry.value))
         return false;
     // Names that would read back as another section, a comment or another key.
-    const std::string_view keyName = trim(entry.key);
+    const std::string_view keyName = app::trimmed(entry.key, isBlank);
     return findCharacter(section, ']', Encoding::Gbk) == npos && entry.key.find('=') == npos &&
            keyName.front() != '[' && keyName.front() != ';' && !endsWithLoneLeadByte(section);
 }
@@ -394,7 +377,8 @@ std::string withEntry(const std::string& body, Encoding encoding, const std::str
                       const std::string& keyText, const std::string& valueText)
 {
     const std::vector<Line> lines = parseLines(body, encoding);
-    const Position position = locate(lines, trim(sectionText), trim(keyText), encoding);
+    const Position position =
+        locate(lines, app::trimmed(sectionText, isBlank), app::trimmed(keyText, isBlank), encoding);
     const std::string lineEnd = lineEndOf(body);
     const std::string_view all = body;
 
@@ -405,7 +389,7 @@ std::string withEntry(const std::string& body, Encoding encoding, const std::str
             line.equals == npos ? line.begin + line.length : line.begin + line.equals + 1;
         const std::string_view head = all.substr(line.begin, valueStart - line.begin);
         updated.append(all.substr(0, line.begin));
-        updated.append(line.equals == npos ? trimRight(head) : head);
+        updated.append(line.equals == npos ? app::trimmedRight(head, isBlank) : head);
         if (line.equals == npos)
             updated.push_back('=');
         updated.append(valueText);

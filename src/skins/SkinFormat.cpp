@@ -5,19 +5,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/TextOps.h"
+
 namespace skins {
 
 namespace {
-
-std::string_view trimmed(std::string_view text)
-{
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 double linearChannel(std::uint8_t value)
 {
@@ -113,7 +105,7 @@ std::optional<SkinDescription> SkinDescription::parse(std::string_view text, std
     int lineNumber = 0;
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
-        const std::string_view line = trimmed(text.substr(0, end));
+        const std::string_view line = app::trimmed(text.substr(0, end));
         text.remove_prefix(std::min(end + 1, text.size()));
         ++lineNumber;
         if (line.empty() || line.front() == '#' || line.front() == ';')
@@ -123,18 +115,18 @@ std::optional<SkinDescription> SkinDescription::parse(std::string_view text, std
                 setError(error, "line " + decimal(lineNumber) + ": malformed section header");
                 return std::nullopt;
             }
-            section = std::string(trimmed(line.substr(1, line.size() - 2)));
+            section = std::string(app::trimmed(line.substr(1, line.size() - 2)));
             continue;
         }
         const std::size_t equals = line.find('=');
         const std::string_view key =
-            equals == std::string_view::npos ? std::string_view{} : trimmed(line.substr(0, equals));
+            equals == std::string_view::npos ? std::string_view{} : app::trimmed(line.substr(0, equals));
         if (key.empty()) {
             setError(error, "line " + decimal(lineNumber) + ": expected \"key = value\"");
             return std::nullopt;
         }
         const std::string fullKey = section + "." + std::string(key);
-        if (!skin.m_values.emplace(fullKey, std::string(trimmed(line.substr(equals + 1)))).second) {
+        if (!skin.m_values.emplace(fullKey, std::string(app::trimmed(line.substr(equals + 1)))).second) {
             setError(error, "line " + decimal(lineNumber) + ": " + fullKey + " given twice");
             return std::nullopt;
         }

@@ -88,6 +88,37 @@ TEST(TextToInteger, ReadsLikeAtoiAfterFullWidthForms)
         EXPECT_EQ(app::textToInteger(text), expected) << "text: " << text;
 }
 
+TEST(Trimmed, RemovesLineBlanksAtTheEndsOnly)
+{
+    const struct
+    {
+        std::string_view text;
+        std::string_view left, right, both;
+    } cases[] = {
+        {"", "", "", ""},
+        {" \t\r", "", "", ""},
+        {" \t a  b \r", "a  b \r", " \t a  b", "a  b"},
+        {"\na\n", "\na\n", "\na\n", "\na\n"}, // a line end is the reader's to cut
+        {"\va\f", "\va\f", "\va\f", "\va\f"}, // other control bytes stay
+        // GBK bytes, the ideographic space included, are never blanks
+        {"\xa1\xa1\xc4\xe3 ", "\xa1\xa1\xc4\xe3 ", "\xa1\xa1\xc4\xe3", "\xa1\xa1\xc4\xe3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(app::trimmedLeft(c.text), c.left) << c.text;
+        EXPECT_EQ(app::trimmedRight(c.text), c.right) << c.text;
+        EXPECT_EQ(app::trimmed(c.text), c.both) << c.text;
+    }
+}
+
+TEST(Trimmed, TakesTheCallersBlanks)
+{
+    const auto isControlOrSpace = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+    EXPECT_EQ(app::trimmed("\x01\x0b a\tb \n", isControlOrSpace), "a\tb");
+    EXPECT_EQ(app::trimmedLeft("\x1f a ", isControlOrSpace), "a ");
+    EXPECT_EQ(app::trimmedRight(" a\x7f", isControlOrSpace), " a\x7f");
+    static_assert(app::trimmed("  a  ") == "a", "usable at compile time");
+}
+
 TEST(BytesToText, CutsAtTheFirstZero)
 {
     using namespace std::string_literals;

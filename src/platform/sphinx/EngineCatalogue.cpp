@@ -2,27 +2,18 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "app/Files.h"
 #include "app/GbkCodec.h"
+#include "app/TextOps.h"
 
 namespace sphinx {
 
 namespace {
 
 const std::filesystem::path kDebianModelRoot = "/usr/share/pocketsphinx/model/en-us";
-
-std::string trimmed(const std::string& s)
-{
-    const auto begin = s.find_first_not_of(" \t\r");
-    if (begin == std::string::npos)
-        return {};
-    const auto end = s.find_last_not_of(" \t\r");
-    return s.substr(begin, end - begin + 1);
-}
 
 std::optional<std::int32_t> parseNumber(const std::string& text, int base)
 {
@@ -32,14 +23,6 @@ std::optional<std::int32_t> parseNumber(const std::string& text, int base)
     if (ec != std::errc() || ptr != end || text.empty())
         return std::nullopt;
     return value;
-}
-
-std::string readText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 } // namespace
@@ -79,17 +62,16 @@ std::optional<Engine> parseEngineIni(const std::string& iniText, const std::file
 {
     std::map<std::string, std::string> values;
     std::istringstream lines(iniText);
-    std::string line;
-    while (std::getline(lines, line)) {
-        line = trimmed(line);
+    for (std::string raw; std::getline(lines, raw);) {
+        const std::string_view line = app::trimmed(raw);
         if (line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[')
             continue;
         const auto eq = line.find('=');
         if (eq == std::string::npos)
             continue;
-        std::string key = trimmed(line.substr(0, eq));
+        std::string key(app::trimmed(line.substr(0, eq)));
         std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
-        values[key] = trimmed(line.substr(eq + 1));
+        values[key] = app::trimmed(line.substr(eq + 1));
     }
     for (const char* required : {"description", "language", "acoustic", "dictionary", "languagemodel"})
         if (values[required].empty())
@@ -144,7 +126,7 @@ std::vector<Engine> findEngines(const std::filesystem::path& debianModelRoot,
         const auto ini = folder / "engine.ini";
         if (!std::filesystem::is_regular_file(ini, ec))
             continue;
-        if (auto engine = parseEngineIni(readText(ini), folder))
+        if (auto engine = parseEngineIni(app::readFile(ini), folder))
             engines.push_back(std::move(*engine));
     }
     return engines;

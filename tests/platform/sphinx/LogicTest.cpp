@@ -173,6 +173,80 @@ TEST_F(EngineFolder, DebianEnglishComesFirstAndIsTheDefault)
     EXPECT_EQ(engines[1].description, "Simplified Chinese Recognizer");
 }
 
+// engine.ini files already written by users, hand-edited or from other editors, must keep reading as
+// they do: each row is one way of writing the file and the engine it gives, or "rejected".
+TEST_F(EngineFolder, ReadsEveryFormOfEngineIniUsersWrite)
+{
+    const std::string plain =
+        "description=Zh\nlanguage=804\nacoustic=am\ndictionary=words.dic\nlanguagemodel=lm.bin\n";
+    const struct
+    {
+        const char* form;
+        std::string ini;
+        const char* engine; // description, language, sample rate, pinyin table ("-" for none)
+    } cases[] = {
+        {"plain", plain, "Zh 804 16000 -"},
+        {"section and spaces around '='", kMandarinIni, "Simplified Chinese Recognizer 804 16000 -"},
+        {"CRLF line ends",
+         "description=Zh\r\nlanguage=804\r\nacoustic=am\r\ndictionary=words.dic\r\n"
+         "languagemodel=lm.bin\r\nsamplerate=8000\r\n",
+         "Zh 804 8000 -"},
+        {"tabs and trailing blanks",
+         "\tdescription\t=\tZh \t\nlanguage = 804  \nacoustic= am\n"
+         "dictionary =words.dic\t\r\n  languagemodel=lm.bin \r\n",
+         "Zh 804 16000 -"},
+        {"keys in any case",
+         "Description=Zh\nLANGUAGE=804\nAcoustic=am\nDictionary=words.dic\nLanguageModel=lm.bin\n",
+         "Zh 804 16000 -"},
+        {"comments, sections, blank and stray lines",
+         "# comment\n; comment\n   # indented comment\n[engine]\n\nnot a setting\n" + plain + "[other]\n",
+         "Zh 804 16000 -"},
+        {"a commented-out key stays out", "#description=Old\n" + plain, "Zh 804 16000 -"},
+        {"the last of a repeated key wins", plain + "description=Later\n", "Later 804 16000 -"},
+        {"'=' inside a value", "description=a=b\n" + plain.substr(plain.find('\n') + 1), "a=b 804 16000 -"},
+        {"no line end after the last line", plain.substr(0, plain.size() - 1), "Zh 804 16000 -"},
+        {"UTF-8 mark before a section", "\xef\xbb\xbf[engine]\n" + plain, "Zh 804 16000 -"},
+        {"language with a leading zero", plain + "language=0804\n", "Zh 804 16000 -"},
+        {"language in upper-case hex", plain + "language=40C\n", "Zh 40c 16000 -"},
+        {"language with 0x", plain + "language=0x804\n", "rejected"},
+        {"lowest sample rate", plain + "samplerate=8000\n", "Zh 804 8000 -"},
+        {"highest sample rate", plain + "samplerate = 48000 \n", "Zh 804 48000 -"},
+        {"sample rate too low", plain + "samplerate=7999\n", "rejected"},
+        {"sample rate too high", plain + "samplerate=48001\n", "rejected"},
+        {"empty sample rate", plain + "samplerate=\n", "Zh 804 16000 -"},
+        {"built-in English pinyin", plain + "pinyin=builtin-english\n", "Zh 804 16000 builtin-english"},
+        {"pinyin table beside the file", plain + "pinyin = pinyin.txt\n", "Zh 804 16000 pinyin.txt"},
+        {"empty pinyin", plain + "pinyin=\n", "Zh 804 16000 -"},
+        {"empty required value", plain + "dictionary=\n", "rejected"},
+        {"key with a space inside",
+         "description=Zh\nlanguage=804\nacoustic=am\ndictionary=words.dic\n"
+         "language model=lm.bin\n",
+         "rejected"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(m_root / "models");
+        const auto folder = addModel("engine", c.ini);
+        std::ofstream(folder / "pinyin.txt") << "ni n i\n";
+        const auto engines = findEngines(m_root / "none", m_root / "models");
+        ASSERT_LE(engines.size(), 1u) << c.form;
+        std::string read = "rejected";
+        if (!engines.empty()) {
+            const Engine& e = engines[0];
+            std::ostringstream summary;
+            summary << e.description << ' ' << std::hex << e.languageId << std::dec << ' ' << e.sampleRate
+                    << ' '
+                    << (e.pinyinTable.empty()
+                            ? std::string("-")
+                            : std::filesystem::path(e.pinyinTable).lexically_proximate(folder).string());
+            read = summary.str();
+            EXPECT_EQ(e.acousticModel, folder / "am") << c.form;
+            EXPECT_EQ(e.dictionary, folder / "words.dic") << c.form;
+            EXPECT_EQ(e.languageModel, folder / "lm.bin") << c.form;
+        }
+        EXPECT_EQ(read, c.engine) << c.form;
+    }
+}
+
 TEST(ChooseEngine, LastExactMatchWinsElseTheDefault)
 {
     Engine english{"English Recognizer", 0x409, "en", {}, {}, {}, 16000, true, {}};

@@ -108,12 +108,16 @@ TEST_F(AdapterFailure, FailingOrMissingToolsAreReportedAndChangeNothing)
         Tools tools;
         const char* inMessage;
     } cases[] = {
+        {"mdef conversion fails", Tools{.mdefConvert = "/bin/false"}, "false"},
+        {"mdef conversion writes nothing", Tools{.mdefConvert = "/bin/true"}, "mdef"},
         {"bw fails", Tools{.baumWelch = "/bin/false"}, "false"},
         {"mllr_solve fails", Tools{.mllrSolve = "/bin/false"}, "false"},
         {"mllr_solve writes nothing", Tools{.mllrSolve = "/bin/true"}, "MLLR"},
         {"feature extractor missing", Tools{.featureExtractor = "/nonexistent/sphinx_fe"}, "sphinx_fe"},
     };
     for (const auto& c : cases) {
+        // what an earlier row converted would spare the converter its run
+        fs::remove_all(adaptationFolder(m_engine) / "base");
         const auto result = Adapter(c.tools).run(m_engine, toneRecordings(2), {}, m_cancel);
         EXPECT_FALSE(result.ok) << c.name;
         EXPECT_FALSE(result.cancelled) << c.name;
@@ -125,19 +129,34 @@ TEST_F(AdapterFailure, FailingOrMissingToolsAreReportedAndChangeNothing)
 
 TEST_F(AdapterFailure, CancellingStopsAtTheNextStepAndChangesNothing)
 {
-    int steps = 0;
-    const auto result = Adapter().run(
-        m_engine, toneRecordings(2),
-        [&](int done, int, const QString&) {
-            steps = done;
-            if (done == 2)
-                m_cancel = true; // while the counts are being collected
-        },
-        m_cancel);
+    // 0 while the model is prepared, 1 features, 2 counts, 3 the transform
+    for (const int cancelAt : {0, 1, 2, 3}) {
+        m_cancel = false;
+        int steps = 0;
+        const auto result = Adapter().run(
+            m_engine, toneRecordings(2),
+            [&](int done, int, const QString&) {
+                steps = done;
+                if (done == cancelAt)
+                    m_cancel = true;
+            },
+            m_cancel);
+        EXPECT_FALSE(result.ok) << cancelAt;
+        EXPECT_TRUE(result.cancelled) << cancelAt;
+        EXPECT_EQ(steps, cancelAt) << "went on after the cancel";
+        expectOldTransformKept();
+    }
+}
+
+TEST_F(AdapterFailure, IncompleteModelIsNamed)
+{
+    QTemporaryDir emptyModel;
+    ASSERT_TRUE(emptyModel.isValid());
+    m_engine.acousticModel = emptyModel.path().toStdString();
+    const auto result = Adapter().run(m_engine, toneRecordings(1), {}, m_cancel);
     EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.cancelled);
-    EXPECT_EQ(steps, 2);
-    expectOldTransformKept();
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("缺少文件 mdef"))) << result.message.toStdString();
 }
 
 TEST_F(AdapterFailure, UnpronounceableWordIsNamed)
