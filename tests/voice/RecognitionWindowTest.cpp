@@ -28,8 +28,8 @@
 #include "app/WindowManager.h"
 #include "settings/ProfileFile.h"
 #include "settings/SettingsWindow.h"
+#include "voice/HotkeyFeedbackLabel.h"
 #include "voice/HotkeyService.h"
-#include "voice/KeyInjector.h"
 #include "voice/RecognitionRules.h"
 #include "voice/WordList.h"
 #include "voice/WordListFile.h"
@@ -65,22 +65,25 @@ public:
         : m_journal(journal)
     {
     }
-    std::int32_t registerHotkey(QWidget* window, voice::HotkeyFeedbackLabel* label, std::int32_t modifiers,
-                                std::int32_t key) override
+    std::int32_t registerHotkey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                                voice::HotkeyHandler pressed) override
     {
         this->window = window;
-        this->label = label;
-        this->modifiers = modifiers;
         this->key = key;
+        this->modifiers = modifiers;
+        this->pressed = std::move(pressed);
         callsBefore = m_journal.calls;
         ++count;
         return 0;
     }
 
+    /** The registered key pressed anywhere: the service calls the last registration's handler. */
+    void press() { pressed(voice::kFirstHotkeyId); }
+
     QWidget* window = nullptr;
-    voice::HotkeyFeedbackLabel* label = nullptr;
-    std::int32_t modifiers = -1;
-    std::int32_t key = -1;
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers = Qt::KeypadModifier; // one the window never asks for
+    voice::HotkeyHandler pressed;
     std::vector<std::string> callsBefore;
     int count = 0;
 
@@ -379,11 +382,17 @@ void RecognitionWindowTest::creationRunsInOrderAndRegistersTheHotkeyLast()
     QCOMPARE(m_hotkeys->count, 1);
     QCOMPARE(m_hotkeys->callsBefore, m_journal.calls);
     QCOMPARE(m_hotkeys->window, static_cast<QWidget*>(m_window.data()));
-    QCOMPARE(m_hotkeys->label, m_window->findChild<voice::HotkeyFeedbackLabel*>(QStringLiteral("标签1")));
-    QCOMPARE(m_hotkeys->modifiers, 0);
-    QCOMPARE(m_hotkeys->key, 114);
+    QCOMPARE(m_hotkeys->key, Qt::Key_F3);
+    QCOMPARE(m_hotkeys->modifiers, Qt::KeyboardModifiers());
     // Nothing changed yet: no transcript file.
     QVERIFY(!fs::exists(m_window->transcriptPath()));
+
+    // A press reaches the hidden label "标签1" as its feedback: the identifier and 0.
+    QSignalSpy feedback(m_window->findChild<voice::HotkeyFeedbackLabel*>(QStringLiteral("标签1")),
+                        &voice::HotkeyFeedbackLabel::feedback);
+    m_hotkeys->pressed(voice::kFirstHotkeyId + 1);
+    QCOMPARE(feedback.size(), 1);
+    QCOMPARE(feedback.front(), (QVariantList{voice::kFirstHotkeyId + 1, 0}));
 }
 
 void RecognitionWindowTest::dbFolderIsCreatedOnlyWhenMissing()
@@ -667,7 +676,7 @@ void RecognitionWindowTest::launchComesAfterTheSaveAndBeforeThePaste()
 
     QCOMPARE(savedAtLaunch, " " + word);
     QCOMPARE(m_log, (voicetest::CallLog{"run " + voice::defaultChatCommandLine(), "clipboard " + word,
-                                        "keys 17 86 0", "clipboard go", "keys 17 86 0"}));
+                                        "keys Control V", "clipboard go", "keys Control V"}));
     QCOMPARE(readBytes(m_window->transcriptPath()), " " + word + " go");
 }
 
@@ -800,7 +809,7 @@ void RecognitionWindowTest::hotkeyFlipsVisibilityAndStartsWhenTicked()
     QStringList captions;
     m_journal.onCall = [&](const std::string&) { captions << button("按钮1")->text(); };
 
-    emit m_hotkeys->label->feedback(33001, 0);
+    m_hotkeys->press();
     QVERIFY(!m_window->isVisible());
     QCOMPARE(m_journal.calls, (std::vector<std::string>{"start 1 0", "words 0"}));
     QCOMPARE(captions, (QStringList{"开启(&A)", "开启(&A)"})); // no intermediate caption
@@ -811,7 +820,7 @@ void RecognitionWindowTest::hotkeyFlipsVisibilityAndStartsWhenTicked()
     recognizer()->hear({"hidden"});
     QCOMPARE(readBytes(m_window->transcriptPath()), std::string(" hidden"));
 
-    emit m_hotkeys->label->feedback(33001, 0);
+    m_hotkeys->press();
     QVERIFY(m_window->isVisible());
     QVERIFY(QTest::qWaitForWindowActive(m_window));
     QCOMPARE(m_journal.calls.size(), 2u);
@@ -820,20 +829,20 @@ void RecognitionWindowTest::hotkeyFlipsVisibilityAndStartsWhenTicked()
 void RecognitionWindowTest::hotkeyOnlyFlipsWhenUntickedOrListening()
 {
     openWindow();
-    emit m_hotkeys->label->feedback(33001, 0);
+    m_hotkeys->press();
     QVERIFY(!m_window->isVisible());
-    emit m_hotkeys->label->feedback(33001, 0);
+    m_hotkeys->press();
     QVERIFY(m_window->isVisible());
     QVERIFY(m_journal.calls.empty());
 
     // Ticking takes effect at the next press; while listening, F3 never starts again.
     autoStartBox()->click();
     button("按钮1")->click();
-    emit m_hotkeys->label->feedback(33001, 0);
+    m_hotkeys->press();
     QCOMPARE(m_journal.calls, (std::vector<std::string>{"start 0 0", "words 0"}));
     // Stopped again, the next press starts again, whichever way it flips the window.
     button("按钮1")->click();
-    emit m_hotkeys->label->feedback(33001, 0);
+    m_hotkeys->press();
     QCOMPARE(m_journal.calls,
              (std::vector<std::string>{"start 0 0", "words 0", "stop", "start 0 0", "words 0"}));
 }
@@ -843,6 +852,8 @@ void RecognitionWindowTest::destructionStopsOnlyARunningRecognizer()
     openWindow();
     delete m_window.data();
     QCOMPARE(m_journal.calls, (std::vector<std::string>{"destroyed"}));
+    // A press that still finds the window's handler reaches nothing: the label went with the window.
+    m_hotkeys->press();
 
     m_journal.calls.clear();
     writeSettings(QStringLiteral("[sys]\r\nsfzdyx=是的\r\n"));
@@ -864,7 +875,7 @@ void RecognitionWindowTest::withoutRecognizerTheWindowStillWorks()
     QVERIFY(m_log.empty());
     button("按钮1")->click();
     QCOMPARE(button("按钮1")->text(), QStringLiteral("开启(&A)"));
-    emit m_hotkeys->label->feedback(33001, 0);
+    m_hotkeys->press();
     QCOMPARE(button("按钮1")->text(), QStringLiteral("关闭(&Z)"));
     button("按钮1")->click();
     button("按钮1")->click();

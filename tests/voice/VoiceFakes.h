@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <QKeySequence>
+
 #include "app/HostServices.h"
-#include "voice/HotkeyService.h"
 #include "voice/KeyInjector.h"
 
 namespace voicetest {
@@ -63,10 +64,13 @@ public:
         : m_log(log)
     {
     }
-    void pressKeys(std::int32_t first, std::int32_t second, std::int32_t third) override
+    bool pressKeys(const QList<Qt::Key>& keys) override
     {
-        m_log.push_back("keys " + std::to_string(first) + " " + std::to_string(second) + " " +
-                        std::to_string(third));
+        std::string line = "keys";
+        for (const Qt::Key key : keys)
+            line += " " + QKeySequence(key).toString(QKeySequence::PortableText).toStdString();
+        m_log.push_back(line);
+        return true;
     }
 
 private:
