@@ -57,40 +57,6 @@ void writeBytes(const fs::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-/** Records registrations, and what the recognizer had been asked before each one. */
-class RecordingHotkeys : public voice::HotkeyService
-{
-public:
-    explicit RecordingHotkeys(voicetest::RecognizerJournal& journal)
-        : m_journal(journal)
-    {
-    }
-    std::int32_t registerHotkey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers,
-                                voice::HotkeyHandler pressed) override
-    {
-        this->window = window;
-        this->key = key;
-        this->modifiers = modifiers;
-        this->pressed = std::move(pressed);
-        callsBefore = m_journal.calls;
-        ++count;
-        return 0;
-    }
-
-    /** The registered key pressed anywhere: the service calls the last registration's handler. */
-    void press() { pressed(voice::kFirstHotkeyId); }
-
-    QWidget* window = nullptr;
-    Qt::Key key = Qt::Key_unknown;
-    Qt::KeyboardModifiers modifiers = Qt::KeypadModifier; // one the window never asks for
-    voice::HotkeyHandler pressed;
-    std::vector<std::string> callsBefore;
-    int count = 0;
-
-private:
-    voicetest::RecognizerJournal& m_journal;
-};
-
 /** Remembers the caption each time the button is painted. */
 class PaintWatcher : public QObject
 {
@@ -169,7 +135,8 @@ private:
     voicetest::RecognizerJournal m_journal;
     std::unique_ptr<voicetest::RecordingHost> m_host;
     std::unique_ptr<voicetest::RecordingKeys> m_keys;
-    std::unique_ptr<RecordingHotkeys> m_hotkeys;
+    std::unique_ptr<voicetest::RecordingHotkeys> m_hotkeys;
+    std::vector<std::string> m_callsBeforeHotkey; // what the recognizer had been asked at the registration
     QPointer<voice::RecognitionWindow> m_window;
 };
 
@@ -185,7 +152,9 @@ void RecognitionWindowTest::init()
     m_journal = {};
     m_host = std::make_unique<voicetest::RecordingHost>(m_log);
     m_keys = std::make_unique<voicetest::RecordingKeys>(m_log);
-    m_hotkeys = std::make_unique<RecordingHotkeys>(m_journal);
+    m_callsBeforeHotkey.clear();
+    m_hotkeys = std::make_unique<voicetest::RecordingHotkeys>();
+    m_hotkeys->onRegister = [this] { m_callsBeforeHotkey = m_journal.calls; };
     app::setHostServices(m_host.get());
     voice::setKeyInjector(m_keys.get());
     voice::setHotkeyService(m_hotkeys.get());
@@ -379,10 +348,9 @@ void RecognitionWindowTest::creationRunsInOrderAndRegistersTheHotkeyLast()
     // The recognizer started with the codes and got the list; only then the hotkey was registered.
     QCOMPARE(m_journal.calls, (std::vector<std::string>{"start 1 0", "words 3"}));
     QCOMPARE(m_journal.wordLists.front(), expected);
-    QCOMPARE(m_hotkeys->count, 1);
-    QCOMPARE(m_hotkeys->callsBefore, m_journal.calls);
+    QCOMPARE(m_hotkeys->keys, std::vector<Qt::Key>{Qt::Key_F3});
+    QCOMPARE(m_callsBeforeHotkey, m_journal.calls);
     QCOMPARE(m_hotkeys->window, static_cast<QWidget*>(m_window.data()));
-    QCOMPARE(m_hotkeys->key, Qt::Key_F3);
     QCOMPARE(m_hotkeys->modifiers, Qt::KeyboardModifiers());
     // Nothing changed yet: no transcript file.
     QVERIFY(!fs::exists(m_window->transcriptPath()));

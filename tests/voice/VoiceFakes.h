@@ -8,6 +8,7 @@
 #include <QKeySequence>
 
 #include "app/HostServices.h"
+#include "voice/HotkeyService.h"
 #include "voice/KeyInjector.h"
 
 namespace voicetest {
@@ -75,6 +76,33 @@ public:
 
 private:
     CallLog& m_log;
+};
+
+/** Records every registration, keeps the last one's handler and answers each with `answer`. */
+class RecordingHotkeys : public voice::HotkeyService
+{
+public:
+    std::int32_t registerHotkey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                                voice::HotkeyHandler pressed) override
+    {
+        this->window = window;
+        keys.push_back(key);
+        this->modifiers = modifiers;
+        this->pressed = std::move(pressed);
+        if (onRegister)
+            onRegister();
+        return answer;
+    }
+
+    /** The registered key pressed anywhere: the service calls the last registration's handler. */
+    void press() { pressed(voice::kFirstHotkeyId); }
+
+    std::int32_t answer = 0;
+    std::function<void()> onRegister;
+    QWidget* window = nullptr;
+    std::vector<Qt::Key> keys;
+    Qt::KeyboardModifiers modifiers = Qt::KeypadModifier; // one no caller asks for
+    voice::HotkeyHandler pressed;
 };
 
 } // namespace voicetest

@@ -346,27 +346,10 @@ TEST(VirtualKeyHotkey, VirtualKeysBecomeQtKeys)
         EXPECT_EQ(voice::qtKeyOfVirtualKey(virtualKey), key) << "virtual key " << virtualKey;
 }
 
-/** Answers every registration with one identifier and keeps what it was asked. */
-class RecordingHotkeys : public voice::HotkeyService
-{
-public:
-    std::int32_t registerHotkey(QWidget*, Qt::Key key, Qt::KeyboardModifiers modifiers,
-                                voice::HotkeyHandler pressed) override
-    {
-        keys.push_back(key);
-        this->modifiers = modifiers;
-        this->pressed = std::move(pressed);
-        return voice::kFirstHotkeyId + 4;
-    }
-
-    std::vector<Qt::Key> keys;
-    Qt::KeyboardModifiers modifiers;
-    voice::HotkeyHandler pressed;
-};
-
 TEST(VirtualKeyHotkey, RegistersTheQtKeyAndGivesBackTheServicesAnswer)
 {
-    RecordingHotkeys service;
+    voicetest::RecordingHotkeys service;
+    service.answer = voice::kFirstHotkeyId + 4;
     voice::setHotkeyService(&service);
     EXPECT_EQ(voice::registerVirtualKeyHotkey(nullptr, nullptr, voice::kHotkeyCtrl | voice::kHotkeyAlt, 'V'),
               voice::kFirstHotkeyId + 4);
@@ -375,7 +358,7 @@ TEST(VirtualKeyHotkey, RegistersTheQtKeyAndGivesBackTheServicesAnswer)
     voice::registerVirtualKeyHotkey(nullptr, nullptr, 16, voice::kVirtualKeyF3);
     EXPECT_EQ(service.keys, (std::vector<Qt::Key>{Qt::Key_V, Qt::Key_unknown}));
     ASSERT_TRUE(service.pressed);
-    service.pressed(voice::kFirstHotkeyId + 4); // without a label a press raises nothing
+    service.press(); // without a label a press raises nothing
     voice::setHotkeyService(nullptr);
 }
 
