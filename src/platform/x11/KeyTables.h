@@ -8,9 +8,9 @@
 namespace platform::x11 {
 
 /**
- * The X keysym of the key that types the Qt key unshifted: printable ASCII (letters as lower case),
- * F1 to F35, and the editing, cursor, lock and modifier keys (a modifier as its left-hand key); 0
- * for any other key.
+ * The X keysym of a Qt key: printable ASCII (a letter as the lower-case keysym its key types
+ * unshifted), F1 to F35, and the editing, cursor, lock and modifier keys (a modifier as its
+ * left-hand key); 0 for any other key.
  */
 std::uint32_t keysymOfQtKey(Qt::Key key);
 
