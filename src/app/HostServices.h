@@ -12,16 +12,10 @@ namespace app {
 class LineEditBox;
 class TextEditBox;
 
-/** Message box results, as the system numbers them. */
+/** Message box results: the boxes offer only OK. */
 enum MessageBoxResult : std::int32_t
 {
-    kOk = 0,
-    kCancel = 1,
-    kAbort = 2,
-    kRetry = 3,
-    kIgnore = 4,
-    kYes = 5,
-    kNo = 6
+    kOk = 0
 };
 
 /** Message box styles the system uses. */

@@ -1,41 +1,25 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
-#include <QLabel>
+#include <Qt>
 
 class QWidget;
 
 namespace voice {
 
-/** Modifier flags as callers give them. */
-constexpr std::int32_t kHotkeyCtrl = 1;
-constexpr std::int32_t kHotkeyShift = 2;
-constexpr std::int32_t kHotkeyAlt = 4;
-
-/** Virtual-key code of F3. */
-constexpr std::int32_t kVirtualKeyF3 = 114;
-
 /** First identifier the service hands out; each registration takes the next one. */
 constexpr std::int32_t kFirstHotkeyId = 0x80E8 + 1;
 
-/** Maps caller flags (1 Ctrl, 2 Shift, 4 Alt) to the platform's (1 Alt, 2 Ctrl, 4 Shift); other values pass unchanged. */
-std::int32_t platformModifiers(std::int32_t flags);
-
-/** A hidden label that receives hotkey feedback: feedback(identifier, 0), delivered synchronously. */
-class HotkeyFeedbackLabel : public QLabel
-{
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-
-signals:
-    void feedback(std::int32_t identifier, std::int32_t zero);
-};
+/** Runs on the GUI thread, inside the press, with the identifier of the registration whose key was pressed.
+ */
+using HotkeyHandler = std::function<void(std::int32_t identifier)>;
 
 /**
- * Global hotkeys: a registered key pressed in any program raises the feedback of the target label
- * of the last registration, on the GUI thread. A registration lives as long as its window.
+ * Global hotkeys: a registered key pressed in any program calls the handler of the last
+ * registration, synchronously on the GUI thread (also inside a message box's loop). A registration
+ * lives as long as its window; so does its handler.
  */
 class HotkeyService
 {
@@ -43,13 +27,14 @@ public:
     virtual ~HotkeyService() = default;
 
     /**
-     * Registers the key (caller modifier flags, virtual-key code) for the window and makes the
-     * label the feedback target. Returns the new identifier (33001 for the first registration of
-     * the process, then 33002, ...), or 0 when the key cannot be had (another client holds it, or
-     * there is no X server). The identifier is used up either way.
+     * Registers the key with the modifiers for the window and makes the handler the one every
+     * registered key calls from now on. Returns the new identifier (33001 for the first
+     * registration of the process, then 33002, ...), or 0 when the key cannot be had: another
+     * client holds it, the keyboard has no such key (Qt::Key_unknown among them), a modifier has no
+     * X11 counterpart, or there is no X server. The identifier is used up either way.
      */
-    virtual std::int32_t registerHotkey(QWidget* window, HotkeyFeedbackLabel* feedbackTarget, std::int32_t modifiers,
-                                        std::int32_t virtualKey) = 0;
+    virtual std::int32_t registerHotkey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                                        HotkeyHandler pressed) = 0;
 };
 
 /** The service in force: the X11 one unless a test put another in place. */

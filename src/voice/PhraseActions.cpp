@@ -16,7 +16,7 @@ void actOnPhrase(const app::Text& phrase)
     if (isTrueWord(state.autoPaste)) {
         // The keystroke goes out whatever the clipboard said: it then pastes what the clipboard holds.
         app::hostServices().setClipboardText(phrase);
-        keyInjector().pressKeys(kVirtualKeyControl, kVirtualKeyV);
+        keyInjector().pressKeys({Qt::Key_Control, Qt::Key_V});
     }
 }
 

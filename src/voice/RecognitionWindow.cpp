@@ -22,7 +22,7 @@
 #include "settings/ProfileFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsWindow.h"
-#include "voice/HotkeyService.h"
+#include "voice/HotkeyFeedbackLabel.h"
 #include "voice/PhraseActions.h"
 #include "voice/RecognitionRules.h"
 #include "voice/SpeechRecognizer.h"
@@ -177,7 +177,7 @@ void RecognitionWindow::runCreation()
         m_toggleButton->setText(kStartCaption);
     }
 
-    hotkeyService().registerHotkey(this, m_hotkeyLabel, 0, kVirtualKeyF3);
+    registerVirtualKeyHotkey(this, m_hotkeyLabel, 0, kVirtualKeyF3);
 }
 
 void RecognitionWindow::startListening()

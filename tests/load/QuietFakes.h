@@ -32,7 +32,7 @@ public:
 class NoHotkeys : public voice::HotkeyService
 {
 public:
-    std::int32_t registerHotkey(QWidget*, voice::HotkeyFeedbackLabel*, std::int32_t, std::int32_t) override
+    std::int32_t registerHotkey(QWidget*, Qt::Key, Qt::KeyboardModifiers, voice::HotkeyHandler) override
     {
         return 0;
     }
@@ -41,7 +41,7 @@ public:
 class NoKeys : public voice::KeyInjector
 {
 public:
-    void pressKeys(std::int32_t, std::int32_t, std::int32_t) override { ++presses; }
+    bool pressKeys(const QList<Qt::Key>&) override { return ++presses, true; }
     long presses = 0;
 };
 

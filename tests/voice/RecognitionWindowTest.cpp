@@ -28,8 +28,8 @@
 #include "app/WindowManager.h"
 #include "settings/ProfileFile.h"
 #include "settings/SettingsWindow.h"
+#include "voice/HotkeyFeedbackLabel.h"
 #include "voice/HotkeyService.h"
-#include "voice/KeyInjector.h"
 #include "voice/RecognitionRules.h"
 #include "voice/WordList.h"
 #include "voice/WordListFile.h"
@@ -56,37 +56,6 @@ void writeBytes(const fs::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
 }
-
-/** Records registrations, and what the recognizer had been asked before each one. */
-class RecordingHotkeys : public voice::HotkeyService
-{
-public:
-    explicit RecordingHotkeys(voicetest::RecognizerJournal& journal)
-        : m_journal(journal)
-    {
-    }
-    std::int32_t registerHotkey(QWidget* window, voice::HotkeyFeedbackLabel* label, std::int32_t modifiers,
-                                std::int32_t key) override
-    {
-        this->window = window;
-        this->label = label;
-        this->modifiers = modifiers;
-        this->key = key;
-        callsBefore = m_journal.calls;
-        ++count;
-        return 0;
-    }
-
-    QWidget* window = nullptr;
-    voice::HotkeyFeedbackLabel* label = nullptr;
-    std::int32_t modifiers = -1;
-    std::int32_t key = -1;
-    std::vector<std::string> callsBefore;
-    int count = 0;
-
-private:
-    voicetest::RecognizerJournal& m_journal;
-};
 
 /** Remembers the caption each time the button is painted. */
 class PaintWatcher : public QObject
@@ -166,7 +135,8 @@ private:
     voicetest::RecognizerJournal m_journal;
     std::unique_ptr<voicetest::RecordingHost> m_host;
     std::unique_ptr<voicetest::RecordingKeys> m_keys;
-    std::unique_ptr<RecordingHotkeys> m_hotkeys;
+    std::unique_ptr<voicetest::RecordingHotkeys> m_hotkeys;
+    std::vector<std::string> m_callsBeforeHotkey; // what the recognizer had been asked at the registration
     QPointer<voice::RecognitionWindow> m_window;
 };
 
@@ -182,7 +152,9 @@ void RecognitionWindowTest::init()
     m_journal = {};
     m_host = std::make_unique<voicetest::RecordingHost>(m_log);
     m_keys = std::make_unique<voicetest::RecordingKeys>(m_log);
-    m_hotkeys = std::make_unique<RecordingHotkeys>(m_journal);
+    m_callsBeforeHotkey.clear();
+    m_hotkeys = std::make_unique<voicetest::RecordingHotkeys>();
+    m_hotkeys->onRegister = [this] { m_callsBeforeHotkey = m_journal.calls; };
     app::setHostServices(m_host.get());
     voice::setKeyInjector(m_keys.get());
     voice::setHotkeyService(m_hotkeys.get());
@@ -376,14 +348,19 @@ void RecognitionWindowTest::creationRunsInOrderAndRegistersTheHotkeyLast()
     // The recognizer started with the codes and got the list; only then the hotkey was registered.
     QCOMPARE(m_journal.calls, (std::vector<std::string>{"start 1 0", "words 3"}));
     QCOMPARE(m_journal.wordLists.front(), expected);
-    QCOMPARE(m_hotkeys->count, 1);
-    QCOMPARE(m_hotkeys->callsBefore, m_journal.calls);
+    QCOMPARE(m_hotkeys->keys, std::vector<Qt::Key>{Qt::Key_F3});
+    QCOMPARE(m_callsBeforeHotkey, m_journal.calls);
     QCOMPARE(m_hotkeys->window, static_cast<QWidget*>(m_window.data()));
-    QCOMPARE(m_hotkeys->label, m_window->findChild<voice::HotkeyFeedbackLabel*>(QStringLiteral("标签1")));
-    QCOMPARE(m_hotkeys->modifiers, 0);
-    QCOMPARE(m_hotkeys->key, 114);
+    QCOMPARE(m_hotkeys->modifiers, Qt::KeyboardModifiers());
     // Nothing changed yet: no transcript file.
     QVERIFY(!fs::exists(m_window->transcriptPath()));
+
+    // A press reaches the hidden label "标签1" as its feedback: the identifier and 0.
+    QSignalSpy feedback(m_window->findChild<voice::HotkeyFeedbackLabel*>(QStringLiteral("标签1")),
+                        &voice::HotkeyFeedbackLabel::feedback);
+    m_hotkeys->pressed(voice::kFirstHotkeyId + 1);
+    QCOMPARE(feedback.size(), 1);
+    QCOMPARE(feedback.front(), (QVariantList{voice::kFirstHotkeyId + 1, 0}));
 }
 
 void RecognitionWindowTest::dbFolderIsCreatedOnlyWhenMissing()
@@ -667,7 +644,7 @@ void RecognitionWindowTest::launchComesAfterTheSaveAndBeforeThePaste()
 
     QCOMPARE(savedAtLaunch, " " + word);
     QCOMPARE(m_log, (voicetest::CallLog{"run " + voice::defaultChatCommandLine(), "clipboard " + word,
-                                        "keys 17 86 0", "clipboard go", "keys 17 86 0"}));
+                                        "keys Control V", "clipboard go", "keys Control V"}));
     QCOMPARE(readBytes(m_window->transcriptPath()), " " + word + " go");
 }
 
@@ -800,7 +777,7 @@ void RecognitionWindowTest::hotkeyFlipsVisibilityAndStartsWhenTicked()
     QStringList captions;
     m_journal.onCall = [&](const std::string&) { captions << button("按钮1")->text(); };
 
-    emit m_hotkeys->label->feedback(33001, 0);
+    m_hotkeys->press();
     QVERIFY(!m_window->isVisible());
     QCOMPARE(m_journal.calls, (std::vector<std::string>{"start 1 0", "words 0"}));
     QCOMPARE(captions, (QStringList{"开启(&A)", "开启(&A)"})); // no intermediate caption
@@ -811,7 +788,7 @@ void RecognitionWindowTest::hotkeyFlipsVisibilityAndStartsWhenTicked()
     recognizer()->hear({"hidden"});
     QCOMPARE(readBytes(m_window->transcriptPath()), std::string(" hidden"));
 
-    emit m_hotkeys->label->feedback(33001, 0);
+    m_hotkeys->press();
     QVERIFY(m_window->isVisible());
     QVERIFY(QTest::qWaitForWindowActive(m_window));
     QCOMPARE(m_journal.calls.size(), 2u);
@@ -820,20 +797,20 @@ void RecognitionWindowTest::hotkeyFlipsVisibilityAndStartsWhenTicked()
 void RecognitionWindowTest::hotkeyOnlyFlipsWhenUntickedOrListening()
 {
     openWindow();
-    emit m_hotkeys->label->feedback(33001, 0);
+    m_hotkeys->press();
     QVERIFY(!m_window->isVisible());
-    emit m_hotkeys->label->feedback(33001, 0);
+    m_hotkeys->press();
     QVERIFY(m_window->isVisible());
     QVERIFY(m_journal.calls.empty());
 
     // Ticking takes effect at the next press; while listening, F3 never starts again.
     autoStartBox()->click();
     button("按钮1")->click();
-    emit m_hotkeys->label->feedback(33001, 0);
+    m_hotkeys->press();
     QCOMPARE(m_journal.calls, (std::vector<std::string>{"start 0 0", "words 0"}));
     // Stopped again, the next press starts again, whichever way it flips the window.
     button("按钮1")->click();
-    emit m_hotkeys->label->feedback(33001, 0);
+    m_hotkeys->press();
     QCOMPARE(m_journal.calls,
              (std::vector<std::string>{"start 0 0", "words 0", "stop", "start 0 0", "words 0"}));
 }
@@ -843,6 +820,8 @@ void RecognitionWindowTest::destructionStopsOnlyARunningRecognizer()
     openWindow();
     delete m_window.data();
     QCOMPARE(m_journal.calls, (std::vector<std::string>{"destroyed"}));
+    // A press that still finds the window's handler reaches nothing: the label went with the window.
+    m_hotkeys->press();
 
     m_journal.calls.clear();
     writeSettings(QStringLiteral("[sys]\r\nsfzdyx=是的\r\n"));
@@ -864,7 +843,7 @@ void RecognitionWindowTest::withoutRecognizerTheWindowStillWorks()
     QVERIFY(m_log.empty());
     button("按钮1")->click();
     QCOMPARE(button("按钮1")->text(), QStringLiteral("开启(&A)"));
-    emit m_hotkeys->label->feedback(33001, 0);
+    m_hotkeys->press();
     QCOMPARE(button("按钮1")->text(), QStringLiteral("关闭(&Z)"));
     button("按钮1")->click();
     button("按钮1")->click();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <QKeySequence>
+
 #include "app/HostServices.h"
 #include "voice/HotkeyService.h"
 #include "voice/KeyInjector.h"
@@ -63,14 +65,44 @@ public:
         : m_log(log)
     {
     }
-    void pressKeys(std::int32_t first, std::int32_t second, std::int32_t third) override
+    bool pressKeys(const QList<Qt::Key>& keys) override
     {
-        m_log.push_back("keys " + std::to_string(first) + " " + std::to_string(second) + " " +
-                        std::to_string(third));
+        std::string line = "keys";
+        for (const Qt::Key key : keys)
+            line += " " + QKeySequence(key).toString(QKeySequence::PortableText).toStdString();
+        m_log.push_back(line);
+        return true;
     }
 
 private:
     CallLog& m_log;
+};
+
+/** Records every registration, keeps the last one's handler and answers each with `answer`. */
+class RecordingHotkeys : public voice::HotkeyService
+{
+public:
+    std::int32_t registerHotkey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                                voice::HotkeyHandler pressed) override
+    {
+        this->window = window;
+        keys.push_back(key);
+        this->modifiers = modifiers;
+        this->pressed = std::move(pressed);
+        if (onRegister)
+            onRegister();
+        return answer;
+    }
+
+    /** The registered key pressed anywhere: the service calls the last registration's handler. */
+    void press() { pressed(voice::kFirstHotkeyId); }
+
+    std::int32_t answer = 0;
+    std::function<void()> onRegister;
+    QWidget* window = nullptr;
+    std::vector<Qt::Key> keys;
+    Qt::KeyboardModifiers modifiers = Qt::KeypadModifier; // one no caller asks for
+    voice::HotkeyHandler pressed;
 };
 
 } // namespace voicetest

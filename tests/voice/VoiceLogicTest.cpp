@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -9,6 +10,8 @@
 #include "app/AppState.h"
 #include "app/Files.h"
 #include "app/GbkCodec.h"
+#include "voice/HotkeyFeedbackLabel.h"
+#include "voice/HotkeyService.h"
 #include "voice/PhraseActions.h"
 #include "voice/RecognitionRules.h"
 #include "voice/TranscriptFile.h"
@@ -271,15 +274,15 @@ INSTANTIATE_TEST_SUITE_P(
         PhraseCase{"PlainPhraseWithoutPaste", "go forward", "", true, {}},
         PhraseCase{"TriggerWordStartsTheChatProgram", kShuo, "", true, {"run /opt/chat/bin/chat -x"}},
         PhraseCase{"TriggerWithTrailingSpaceDoesNot", kShuo + " ", "", true, {}},
-        PhraseCase{"PasteWhenTrue", "go", gbk("真"), true, {"clipboard go", "keys 17 86 0"}},
+        PhraseCase{"PasteWhenTrue", "go", gbk("真"), true, {"clipboard go", "keys Control V"}},
         PhraseCase{"TriggerThenPaste",
                    gbk("所以"),
                    gbk("真"),
                    true,
-                   {"run /opt/chat/bin/chat -x", "clipboard " + gbk("所以"), "keys 17 86 0"}},
+                   {"run /opt/chat/bin/chat -x", "clipboard " + gbk("所以"), "keys Control V"}},
         PhraseCase{
-            "KeystrokeEvenWhenTheClipboardFails", "go", gbk("真"), false, {"clipboard go", "keys 17 86 0"}},
-        PhraseCase{"EmptyPhraseIsPastedAsEmpty", "", gbk("真"), true, {"clipboard ", "keys 17 86 0"}},
+            "KeystrokeEvenWhenTheClipboardFails", "go", gbk("真"), false, {"clipboard go", "keys Control V"}},
+        PhraseCase{"EmptyPhraseIsPastedAsEmpty", "", gbk("真"), true, {"clipboard ", "keys Control V"}},
         PhraseCase{"FalseWordDoesNotPaste", "go", gbk("假"), true, {}},
         PhraseCase{"TrueWithSpaceDoesNotPaste", "go", gbk("真 "), true, {}},
         PhraseCase{"UnconvertedWordDoesNotPaste", "go", "真", true, {}}),
@@ -293,6 +296,70 @@ TEST(PhraseActions, MissingChatProgramFailsSilently)
     app::appState().chatCommandLine = voice::defaultChatCommandLine();
     EXPECT_NO_FATAL_FAILURE(voice::actOnPhrase(gbk("书")));
     app::resetAppStateForTesting();
+}
+
+// ---- the hotkey in virtual-key codes and modifier flags ----
+
+TEST(VirtualKeyHotkey, ModifierFlagsBecomeQtModifiers)
+{
+    const Qt::KeyboardModifiers none, ctrl(Qt::ControlModifier), shift(Qt::ShiftModifier),
+        alt(Qt::AltModifier), meta(Qt::MetaModifier);
+    const std::vector<std::pair<std::int32_t, std::optional<Qt::KeyboardModifiers>>> cases{
+        {0, none},
+        {1, ctrl},
+        {2, shift},
+        {3, ctrl | shift},
+        {4, alt},
+        {5, ctrl | alt},
+        {6, shift | alt},
+        {7, ctrl | shift | alt},
+        // Any other value counts in the platform's numbering: 1 Alt, 2 Ctrl, 4 Shift, 8 Meta.
+        {8, meta},
+        {9, alt | meta},
+        {10, ctrl | meta},
+        {0x4002, ctrl}, // "no repeat" changes nothing
+        {0x4000, none},
+        {16, std::nullopt},
+        {-1, std::nullopt},
+    };
+    for (const auto& [flags, modifiers] : cases)
+        EXPECT_EQ(voice::qtModifiersOfFlags(flags), modifiers) << "flags " << flags;
+}
+
+TEST(VirtualKeyHotkey, VirtualKeysBecomeQtKeys)
+{
+    const std::vector<std::pair<std::int32_t, Qt::Key>> cases{
+        {voice::kVirtualKeyF3, Qt::Key_F3},
+        {0x70, Qt::Key_F1},
+        {0x87, Qt::Key_F24},
+        {0x100 + 114, Qt::Key_F3}, // only the low 8 bits count
+        {'A', Qt::Key_A},
+        {'Z', Qt::Key_Z},
+        {'0', Qt::Key_0},
+        {'9', Qt::Key_9},
+        {0x88, Qt::Key_unknown},
+        {'a', Qt::Key_unknown}, // a keypad key's code, not a letter's
+        {17, Qt::Key_unknown},
+        {0, Qt::Key_unknown},
+    };
+    for (const auto& [virtualKey, key] : cases)
+        EXPECT_EQ(voice::qtKeyOfVirtualKey(virtualKey), key) << "virtual key " << virtualKey;
+}
+
+TEST(VirtualKeyHotkey, RegistersTheQtKeyAndGivesBackTheServicesAnswer)
+{
+    voicetest::RecordingHotkeys service;
+    service.answer = voice::kFirstHotkeyId + 4;
+    voice::setHotkeyService(&service);
+    EXPECT_EQ(voice::registerVirtualKeyHotkey(nullptr, nullptr, voice::kHotkeyCtrl | voice::kHotkeyAlt, 'V'),
+              voice::kFirstHotkeyId + 4);
+    EXPECT_EQ(service.modifiers, Qt::ControlModifier | Qt::AltModifier);
+    // Flags no key can carry still register, so that the identifier is used up, with no key.
+    voice::registerVirtualKeyHotkey(nullptr, nullptr, 16, voice::kVirtualKeyF3);
+    EXPECT_EQ(service.keys, (std::vector<Qt::Key>{Qt::Key_V, Qt::Key_unknown}));
+    ASSERT_TRUE(service.pressed);
+    service.press(); // without a label a press raises nothing
+    voice::setHotkeyService(nullptr);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstdint>
+#include <QList>
+#include <Qt>
 
 namespace platform::x11 {
 
@@ -9,17 +10,16 @@ class KeyEventSink
 {
 public:
     virtual ~KeyEventSink() = default;
-    /** One key going down or up, as a virtual-key code 0..255. */
-    virtual void keyEvent(std::uint8_t virtualKey, bool down) = 0;
+    /** One key going down or up. */
+    virtual void keyEvent(Qt::Key key, bool down) = 0;
     /** Hands everything sent so far to the server at once. */
     virtual void flush() = 0;
 };
 
 /**
- * Presses the keys together and releases them in the order they were pressed: first down, second
- * down, third down, first up, second up, third up, then one flush. Only the low 8 bits of each code
- * count; the second and third are left out when they are 0, the first never is.
+ * Presses the keys together and releases them in the order they were pressed, not in reverse:
+ * first down, second down, third down, first up, second up, third up, then one flush.
  */
-void sendKeyChord(KeyEventSink& sink, std::int32_t first, std::int32_t second, std::int32_t third);
+void sendKeyChord(KeyEventSink& sink, const QList<Qt::Key>& keys);
 
 } // namespace platform::x11

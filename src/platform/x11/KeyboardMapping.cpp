@@ -3,6 +3,7 @@
 #include <X11/keysym.h>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace platform::x11 {
 
@@ -16,47 +17,39 @@ template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 } // namespace
 
+KeyboardMapping::KeyboardMapping(xcb_keycode_t minKeycode, std::size_t keysymsPerKeycode,
+                                 std::vector<std::uint32_t> keysyms)
+    : m_minKeycode(minKeycode)
+    , m_perKeycode(keysymsPerKeycode)
+    , m_keysyms(std::move(keysyms))
+{
+}
+
 KeyboardMapping KeyboardMapping::load(xcb_connection_t* connection)
 {
-    KeyboardMapping mapping;
     const xcb_setup_t* setup = xcb_get_setup(connection);
     const int count = setup->max_keycode - setup->min_keycode + 1;
     Reply<xcb_get_keyboard_mapping_reply_t> reply(xcb_get_keyboard_mapping_reply(
         connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, std::uint8_t(count)), nullptr));
     if (!reply || reply->keysyms_per_keycode == 0)
-        return mapping;
+        return {};
     const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(reply.get());
     const int length = xcb_get_keyboard_mapping_keysyms_length(reply.get());
-    mapping.m_minKeycode = setup->min_keycode;
-    mapping.m_perKeycode = reply->keysyms_per_keycode;
-    mapping.m_keysyms.assign(keysyms, keysyms + length);
-    return mapping;
-}
-
-bool KeyboardMapping::find(std::uint32_t keysym, std::size_t& row, std::size_t& column) const
-{
-    if (keysym == 0 || m_perKeycode == 0)
-        return false;
-    const std::size_t rows = m_keysyms.size() / m_perKeycode;
-    for (column = 0; column < m_perKeycode; ++column)
-        for (row = 0; row < rows; ++row)
-            if (m_keysyms[row * m_perKeycode + column] == keysym)
-                return true;
-    return false;
+    return KeyboardMapping(setup->min_keycode, reply->keysyms_per_keycode,
+                           std::vector<std::uint32_t>(keysyms, keysyms + length));
 }
 
 xcb_keycode_t KeyboardMapping::keycodeOf(std::uint32_t keysym) const
 {
-    std::size_t row = 0, column = 0;
-    return find(keysym, row, column) ? xcb_keycode_t(m_minKeycode + row) : 0;
-}
-
-std::uint32_t KeyboardMapping::baseKeysymOf(std::uint32_t keysym) const
-{
-    std::size_t row = 0, column = 0;
-    if (!find(keysym, row, column))
+    if (keysym == 0 || m_perKeycode == 0)
         return 0;
-    return m_keysyms[row * m_perKeycode];
+    const std::size_t rows = m_keysyms.size() / m_perKeycode;
+    // Column by column, so that a key typing the keysym unshifted wins over one typing it shifted.
+    for (std::size_t column = 0; column < m_perKeycode; ++column)
+        for (std::size_t row = 0; row < rows; ++row)
+            if (m_keysyms[row * m_perKeycode + column] == keysym)
+                return xcb_keycode_t(m_minKeycode + row);
+    return 0;
 }
 
 std::uint16_t KeyboardMapping::numLockMask(xcb_connection_t* connection) const

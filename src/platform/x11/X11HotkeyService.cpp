@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include <QMetaObject>
+#include <QKeySequence>
 #include <QWidget>
 
 #include "app/Logging.h"
@@ -19,27 +19,31 @@ X11HotkeyService::~X11HotkeyService()
         m_filteredApp->removeNativeEventFilter(this);
 }
 
-std::int32_t X11HotkeyService::registerHotkey(QWidget* window, voice::HotkeyFeedbackLabel* feedbackTarget,
-                                              std::int32_t modifiers, std::int32_t virtualKey)
+std::int32_t X11HotkeyService::registerHotkey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                                              voice::HotkeyHandler pressed)
 {
-    m_feedbackTarget = feedbackTarget;
+    m_pressed = std::move(pressed);
+    m_pressedWindow = window;
     if (window)
         watchWindow(window);
     ++m_lastSequence;
     const std::int32_t id = voice::kFirstHotkeyId - 1 + m_lastSequence;
 
     const X11Connection x = qtConnection();
+    const QString name = QKeySequence(QKeyCombination(modifiers, key)).toString(QKeySequence::PortableText);
     if (!x.connection) {
-        qCDebug(lcHotkey) << "no X11 display: the hot key" << virtualKey << "cannot be registered";
+        qCDebug(lcHotkey).noquote() << "no X11 display: the hot key" << name << "cannot be registered";
         return 0;
     }
-    const std::optional<std::uint16_t> mask = xModifiersOf(voice::platformModifiers(modifiers));
-    if (!mask)
+    const std::optional<std::uint16_t> mask = xModifiersOf(modifiers);
+    if (!mask) {
+        qCDebug(lcHotkey).noquote() << "X11 has no modifier for the hot key" << name;
         return 0;
+    }
     const KeyboardMapping mapping = KeyboardMapping::load(x.connection);
-    const xcb_keycode_t keycode = mapping.keycodeOf(keysymOfVirtualKey(virtualKey));
+    const xcb_keycode_t keycode = mapping.keycodeOf(keysymOfQtKey(key));
     if (keycode == 0) {
-        qCDebug(lcHotkey) << "the keyboard has no key for the hot key" << virtualKey;
+        qCDebug(lcHotkey).noquote() << "the keyboard has no key for the hot key" << name;
         return 0;
     }
     // The same key held by another registration of ours is as taken as one held by another program.
@@ -49,7 +53,7 @@ std::int32_t X11HotkeyService::registerHotkey(QWidget* window, voice::HotkeyFeed
 
     Registration registration{id, window, keycode, *mask, mapping.numLockMask(x.connection), {}};
     if (!grab(x.connection, x.root, registration)) {
-        qCDebug(lcHotkey) << "the hot key" << virtualKey << "is held by another program";
+        qCDebug(lcHotkey).noquote() << "the hot key" << name << "is held by another program";
         return 0;
     }
     installFilter();
@@ -116,6 +120,10 @@ void X11HotkeyService::releaseWindow(const QObject* window)
     if (x.connection)
         xcb_flush(x.connection);
     std::erase_if(m_registrations, [window](const Registration& r) { return r.window == window; });
+    if (m_pressedWindow == window) {
+        m_pressed = nullptr;
+        m_pressedWindow = nullptr;
+    }
 }
 
 void X11HotkeyService::installFilter()
@@ -143,10 +151,10 @@ bool X11HotkeyService::nativeEventFilter(const QByteArray& eventType, void* mess
         if (press->detail != registration.keycode || modifiers != registration.modifiers)
             continue;
         const std::int32_t id = registration.id;
-        // The handler may destroy windows and so change m_registrations: nothing of it is used after.
-        if (QObject* target = m_feedbackTarget.data())
-            QMetaObject::invokeMethod(target, "feedback", Qt::DirectConnection, Q_ARG(std::int32_t, id),
-                                      Q_ARG(std::int32_t, 0));
+        // The handler may destroy windows and so change m_registrations and m_pressed: it runs from
+        // a copy, and nothing of them is used after.
+        if (const voice::HotkeyHandler pressed = m_pressed)
+            pressed(id);
         return true;
     }
     return false;

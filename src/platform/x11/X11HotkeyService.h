@@ -17,9 +17,9 @@ namespace platform::x11 {
 /**
  * Global hotkeys on X11: the key is grabbed on the root window once for every state of the lock
  * modifiers (none, CapsLock, NumLock, both), so it reaches us whatever program has the focus. A
- * press is turned into the feedback event of the last registration's target, synchronously, from
- * Qt's native event filter on the GUI thread (also inside a message box's loop). The grabs of a
- * window are released when the window is destroyed.
+ * press calls the last registration's handler, synchronously, from Qt's native event filter on the
+ * GUI thread (also inside a message box's loop). The grabs of a window are released when the
+ * window is destroyed, and its handler is dropped with them.
  */
 class X11HotkeyService : public voice::HotkeyService, private QAbstractNativeEventFilter
 {
@@ -27,8 +27,8 @@ public:
     X11HotkeyService() = default;
     ~X11HotkeyService() override;
 
-    std::int32_t registerHotkey(QWidget* window, voice::HotkeyFeedbackLabel* feedbackTarget,
-                                std::int32_t modifiers, std::int32_t virtualKey) override;
+    std::int32_t registerHotkey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                                voice::HotkeyHandler pressed) override;
 
 private:
     struct Grab
@@ -54,7 +54,8 @@ private:
     void installFilter();
 
     QObject m_context; // owns the connections to the windows' destroyed signals
-    QPointer<QObject> m_feedbackTarget;
+    voice::HotkeyHandler m_pressed;
+    const QObject* m_pressedWindow = nullptr; // compared only: the window m_pressed came with
     std::int32_t m_lastSequence = 0;
     std::vector<Registration> m_registrations;
     std::vector<const QObject*> m_watchedWindows;

@@ -19,9 +19,9 @@ XTestKeySink::XTestKeySink(Display* display, const KeyboardMapping& mapping)
 {
 }
 
-void XTestKeySink::keyEvent(std::uint8_t virtualKey, bool down)
+void XTestKeySink::keyEvent(Qt::Key key, bool down)
 {
-    const xcb_keycode_t keycode = m_mapping.keycodeOf(keysymOfVirtualKey(virtualKey));
+    const xcb_keycode_t keycode = m_mapping.keycodeOf(keysymOfQtKey(key));
     if (keycode != 0)
         XTestFakeKeyEvent(m_display, keycode, down ? True : False, CurrentTime);
 }
@@ -32,23 +32,26 @@ void XTestKeySink::flush()
     XFlush(m_display);
 }
 
-void X11KeyInjector::pressKeys(std::int32_t first, std::int32_t second, std::int32_t third)
+bool X11KeyInjector::pressKeys(const QList<Qt::Key>& keys)
 {
     const X11Connection x = qtConnection();
     if (!x.connection || !x.display) {
         qCDebug(lcHotkey) << "no X11 display: the paste keystroke goes nowhere";
-        return;
+        return false;
     }
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(x.display, &eventBase, &errorBase, &major, &minor)) {
         qCDebug(lcHotkey) << "the X server lacks XTEST: the paste keystroke goes nowhere";
-        return;
+        return false;
     }
     const KeyboardMapping mapping = KeyboardMapping::load(x.connection);
-    if (mapping.isEmpty())
-        return;
+    if (mapping.isEmpty()) {
+        qCDebug(lcHotkey) << "the X server gave no keyboard mapping: the paste keystroke goes nowhere";
+        return false;
+    }
     XTestKeySink sink(x.display, mapping);
-    sendKeyChord(sink, first, second, third);
+    sendKeyChord(sink, keys);
+    return true;
 }
 
 } // namespace platform::x11

@@ -16,7 +16,7 @@ public:
     XTestKeySink(Display* display, const KeyboardMapping& mapping);
 
     /** A key the keyboard has no keycode for is left out. */
-    void keyEvent(std::uint8_t virtualKey, bool down) override;
+    void keyEvent(Qt::Key key, bool down) override;
     void flush() override;
 
 private:
@@ -28,7 +28,7 @@ private:
 class X11KeyInjector : public voice::KeyInjector
 {
 public:
-    void pressKeys(std::int32_t first, std::int32_t second = 0, std::int32_t third = 0) override;
+    bool pressKeys(const QList<Qt::Key>& keys) override;
 };
 
 } // namespace platform::x11

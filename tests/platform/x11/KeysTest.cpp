@@ -1,4 +1,5 @@
-// Key tables, the order of chord events and the behaviour without an X server (offscreen).
+// Key tables, the keyboard mapping lookup, the order of chord events and the behaviour without an
+// X server (offscreen).
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -6,9 +7,11 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QKeySequence>
 
 #include "platform/x11/KeyChord.h"
 #include "platform/x11/KeyTables.h"
+#include "platform/x11/KeyboardMapping.h"
 #include "voice/HotkeyService.h"
 #include "voice/KeyInjector.h"
 
@@ -16,134 +19,75 @@ using namespace platform::x11;
 
 namespace {
 
-struct ModifierCase
+std::string nameOf(Qt::Key key)
 {
-    std::int32_t given;
-    std::int32_t passed;
-};
-
-void PrintTo(const ModifierCase& c, std::ostream* out)
-{
-    *out << c.given << " -> " << c.passed;
+    return QKeySequence(key).toString(QKeySequence::PortableText).toStdString();
 }
 
-class PlatformModifiers : public testing::TestWithParam<ModifierCase>
+TEST(XModifiers, QtModifiersBecomeXMasksAndOthersRefuseTheKey)
 {
-};
-
-TEST_P(PlatformModifiers, MapsCallerFlagsToPlatformFlags)
-{
-    EXPECT_EQ(voice::platformModifiers(GetParam().given), GetParam().passed);
+    EXPECT_EQ(xModifiersOf(Qt::NoModifier), 0);
+    EXPECT_EQ(xModifiersOf(Qt::AltModifier), XCB_MOD_MASK_1);
+    EXPECT_EQ(xModifiersOf(Qt::ControlModifier), XCB_MOD_MASK_CONTROL);
+    EXPECT_EQ(xModifiersOf(Qt::ShiftModifier), XCB_MOD_MASK_SHIFT);
+    EXPECT_EQ(xModifiersOf(Qt::MetaModifier), XCB_MOD_MASK_4);
+    EXPECT_EQ(xModifiersOf(Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier),
+              XCB_MOD_MASK_1 | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT);
+    EXPECT_FALSE(xModifiersOf(Qt::KeypadModifier).has_value());
+    EXPECT_FALSE(xModifiersOf(Qt::ControlModifier | Qt::GroupSwitchModifier).has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PlatformModifiers,
-                         testing::Values(ModifierCase{0, 0}, ModifierCase{1, 2}, ModifierCase{2, 4},
-                                         ModifierCase{3, 6}, ModifierCase{4, 1}, ModifierCase{5, 3},
-                                         ModifierCase{6, 5}, ModifierCase{7, 7}, ModifierCase{8, 8},
-                                         ModifierCase{-1, -1}, ModifierCase{0x4002, 0x4002}),
-                         [](const testing::TestParamInfo<ModifierCase>& info) {
-                             const std::int32_t given = info.param.given;
-                             return given < 0 ? "Minus" + std::to_string(-given) : std::to_string(given);
-                         });
-
-TEST(XModifiers, PlatformFlagsBecomeXMasksAndUnknownBitsRefuseTheKey)
+TEST(KeysymOfQtKey, CoversFunctionKeysPrintablesAndTheNamedKeys)
 {
-    EXPECT_EQ(xModifiersOf(0), 0);
-    EXPECT_EQ(xModifiersOf(1), XCB_MOD_MASK_1);
-    EXPECT_EQ(xModifiersOf(2), XCB_MOD_MASK_CONTROL);
-    EXPECT_EQ(xModifiersOf(4), XCB_MOD_MASK_SHIFT);
-    EXPECT_EQ(xModifiersOf(8), XCB_MOD_MASK_4);
-    EXPECT_EQ(xModifiersOf(7), XCB_MOD_MASK_1 | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT);
-    EXPECT_EQ(xModifiersOf(0x4000 | 2), XCB_MOD_MASK_CONTROL);
-    EXPECT_FALSE(xModifiersOf(16).has_value());
-    EXPECT_FALSE(xModifiersOf(-1).has_value());
+    const std::vector<std::pair<Qt::Key, std::uint32_t>> cases{
+        {Qt::Key_F3, XK_F3},
+        {Qt::Key_F1, XK_F1},
+        {Qt::Key_F24, XK_F24},
+        {Qt::Key_F35, XK_F35},
+        {Qt::Key_A, XK_a},
+        {Qt::Key_V, XK_v},
+        {Qt::Key_Z, XK_z},
+        {Qt::Key_0, XK_0},
+        {Qt::Key_9, XK_9},
+        {Qt::Key_Space, XK_space},
+        {Qt::Key_Semicolon, XK_semicolon},
+        {Qt::Key_AsciiTilde, XK_asciitilde},
+        {Qt::Key_Control, XK_Control_L},
+        {Qt::Key_Shift, XK_Shift_L},
+        {Qt::Key_Alt, XK_Alt_L},
+        {Qt::Key_Return, XK_Return},
+        {Qt::Key_Escape, XK_Escape},
+        {Qt::Key_PageUp, XK_Prior},
+        {Qt::Key_Super_R, XK_Super_R},
+        {Qt::Key_Execute, XK_Execute},
+        {Qt::Key_unknown, 0},
+        {Qt::Key_Launch0, 0},
+        {Qt::Key(0x4E2D), 0}, // a CJK character has no key
+    };
+    for (const auto& [key, keysym] : cases)
+        EXPECT_EQ(keysymOfQtKey(key), keysym) << nameOf(key);
 }
 
-TEST(KeysymOfVirtualKey, CoversFunctionKeysLettersDigitsAndTheKeysWeSend)
+TEST(KeyboardMapping, FindsTheKeyThatTypesTheKeysymUnshiftedFirst)
 {
-    const std::vector<std::pair<std::int32_t, std::uint32_t>> cases{
-        {114, XK_F3},
-        {112, XK_F1},
-        {123, XK_F12},
-        {135, XK_F24},
-        {65, XK_a},
-        {86, XK_v},
-        {90, XK_z},
-        {48, XK_0},
-        {57, XK_9},
-        {17, XK_Control_L},
-        {16, XK_Shift_L},
-        {18, XK_Alt_L},
-        {13, XK_Return},
-        {32, XK_space},
-        {0x60, XK_KP_0},
-        {0xBA, XK_semicolon},
-        {0x100 + 86, XK_v}, // only the low 8 bits count
-        {0, 0},
-        {0xFF, 0},
-        {136, 0}};
-    for (const auto& [vk, keysym] : cases)
-        EXPECT_EQ(keysymOfVirtualKey(vk), keysym) << "virtual key " << vk;
-}
-
-TEST(VirtualKeyOfKeysym, IsTheInverseForEveryMappedKey)
-{
-    for (int vk = 1; vk < 256; ++vk) {
-        const std::uint32_t keysym = keysymOfVirtualKey(vk);
-        if (keysym == 0)
-            continue;
-        const std::int32_t back = virtualKeyOfKeysym(keysym);
-        // Left and right variants share a keysym with the generic key; the generic code wins.
-        EXPECT_EQ(keysymOfVirtualKey(back), keysym) << "virtual key " << vk;
-    }
-    EXPECT_EQ(virtualKeyOfKeysym(XK_A), 65);
-    EXPECT_EQ(virtualKeyOfKeysym(XK_Control_L), 17);
-    EXPECT_EQ(virtualKeyOfKeysym(XK_Control_R), 0xA3);
-    EXPECT_EQ(virtualKeyOfKeysym(0x4E2D), 0); // a CJK keysym has no key
-}
-
-TEST(VirtualKeyOfByte, UsLayoutDropsTheShiftState)
-{
-    const UsKeyboardLayout us;
-    const std::vector<std::pair<char, std::int32_t>> cases{
-        {'a', 65},   {'A', 65},   {'v', 86},   {'1', 49},   {'!', 49},   {')', 48},  {' ', 32},
-        {';', 0xBA}, {':', 0xBA}, {'/', 0xBF}, {'?', 0xBF}, {'~', 0xC0}, {'\r', 13}, {'\t', 9}};
-    for (const auto& [byte, vk] : cases)
-        EXPECT_EQ(virtualKeyOfByte(static_cast<unsigned char>(byte), us), vk) << "byte '" << byte << "'";
-    // GBK lead bytes and control bytes without a key: "no key", cut to 8 bits.
-    EXPECT_EQ(virtualKeyOfByte(0xC4, us), 255);
-    EXPECT_EQ(virtualKeyOfByte(0x01, us), 255);
-}
-
-/** A layout where '/' is Shift+7 and 'z' sits alone, as on a German keyboard. */
-class GermanishLayout : public KeyboardLayout
-{
-public:
-    std::uint32_t baseKeysymOf(std::uint32_t keysym) const override
-    {
-        if (keysym == XK_slash || keysym == XK_7)
-            return XK_7;
-        if (keysym == XK_z || keysym == XK_Z)
-            return XK_z;
-        return 0;
-    }
-};
-
-TEST(VirtualKeyOfByte, FollowsTheLayoutItIsGiven)
-{
-    const GermanishLayout layout;
-    EXPECT_EQ(virtualKeyOfByte('/', layout), '7');
-    EXPECT_EQ(virtualKeyOfByte('Z', layout), 'Z');
-    EXPECT_EQ(virtualKeyOfByte('q', layout), 255); // this layout has no key for it
+    // Keycodes 8 to 11, two keysyms each: '!' is shifted on keycode 8 and unshifted on keycode 11.
+    const KeyboardMapping mapping(8, 2, {XK_1, XK_exclam, XK_v, XK_V, XK_F3, 0, XK_exclam, 0});
+    EXPECT_EQ(mapping.keycodeOf(XK_1), 8);
+    EXPECT_EQ(mapping.keycodeOf(XK_exclam), 11);
+    EXPECT_EQ(mapping.keycodeOf(XK_V), 9);
+    EXPECT_EQ(mapping.keycodeOf(XK_F3), 10);
+    EXPECT_EQ(mapping.keycodeOf(XK_Control_L), 0);
+    EXPECT_EQ(mapping.keycodeOf(0), 0); // the empty slots match nothing
+    EXPECT_EQ(KeyboardMapping().keycodeOf(XK_v), 0);
 }
 
 /** Records the events in the order they were sent, flushes included. */
 class RecordingSink : public KeyEventSink
 {
 public:
-    void keyEvent(std::uint8_t virtualKey, bool down) override
+    void keyEvent(Qt::Key key, bool down) override
     {
-        events.push_back(std::to_string(virtualKey) + (down ? " down" : " up"));
+        events.push_back(nameOf(key) + (down ? " down" : " up"));
     }
     void flush() override { events.push_back("flush"); }
 
@@ -153,7 +97,7 @@ public:
 struct ChordCase
 {
     const char* name;
-    std::int32_t first, second, third;
+    QList<Qt::Key> keys;
     std::vector<std::string> expected;
 };
 
@@ -169,20 +113,21 @@ class KeyChordOrder : public testing::TestWithParam<ChordCase>
 TEST_P(KeyChordOrder, PressesTogetherThenReleasesInPressOrderThenFlushesOnce)
 {
     RecordingSink sink;
-    sendKeyChord(sink, GetParam().first, GetParam().second, GetParam().third);
+    sendKeyChord(sink, GetParam().keys);
     EXPECT_EQ(sink.events, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KeyChordOrder,
-    testing::Values(
-        ChordCase{"paste", 17, 86, 0, {"17 down", "86 down", "17 up", "86 up", "flush"}},
-        ChordCase{"three", 17, 16, 65, {"17 down", "16 down", "65 down", "17 up", "16 up", "65 up", "flush"}},
-        ChordCase{"single", 114, 0, 0, {"114 down", "114 up", "flush"}},
-        ChordCase{"gapInTheMiddle", 17, 0, 86, {"17 down", "86 down", "17 up", "86 up", "flush"}},
-        ChordCase{"lowEightBits", 0x111, 0x7F56, 0, {"17 down", "86 down", "17 up", "86 up", "flush"}},
-        ChordCase{"absentFirstStillSent", 0, 86, 0, {"0 down", "86 down", "0 up", "86 up", "flush"}}),
-    [](const testing::TestParamInfo<ChordCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, KeyChordOrder,
+                         testing::Values(ChordCase{"paste",
+                                                   {Qt::Key_Control, Qt::Key_V},
+                                                   {"Control down", "V down", "Control up", "V up", "flush"}},
+                                         ChordCase{"three",
+                                                   {Qt::Key_Control, Qt::Key_Shift, Qt::Key_A},
+                                                   {"Control down", "Shift down", "A down", "Control up",
+                                                    "Shift up", "A up", "flush"}},
+                                         ChordCase{"single", {Qt::Key_F3}, {"F3 down", "F3 up", "flush"}},
+                                         ChordCase{"none", {}, {"flush"}}),
+                         [](const testing::TestParamInfo<ChordCase>& info) { return info.param.name; });
 
 /** Registrations and key presses on the offscreen platform, where there is no X server. */
 TEST(WithoutXServer, RegistrationGivesZeroAndKeysGoNowhere)
@@ -193,24 +138,12 @@ TEST(WithoutXServer, RegistrationGivesZeroAndKeysGoNowhere)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
-    voice::HotkeyFeedbackLabel* noLabel = nullptr;
-    EXPECT_EQ(voice::hotkeyService().registerHotkey(nullptr, noLabel, 0, voice::kVirtualKeyF3), 0);
-    EXPECT_EQ(voice::hotkeyService().registerHotkey(nullptr, noLabel, 1, 'A'), 0);
-    // With no display to send to, the chord is dropped: the call returns and nothing else happens.
-    EXPECT_EXIT(
-        {
-            voice::keyInjector().pressKeys(voice::kVirtualKeyControl, voice::kVirtualKeyV);
-            std::exit(0);
-        },
-        testing::ExitedWithCode(0), "");
-}
-
-TEST(VirtualKeyOfText, LettersOfEitherCaseAndNothingElse)
-{
-    EXPECT_EQ(voice::virtualKeyOfText("v"), 86);
-    EXPECT_EQ(voice::virtualKeyOfText("V"), 86);
-    EXPECT_EQ(voice::virtualKeyOfText(""), 0);
-    EXPECT_EQ(voice::virtualKeyOfText("\xC4\xE3"), 255);
+    int presses = 0;
+    const voice::HotkeyHandler count = [&presses](std::int32_t) { ++presses; };
+    EXPECT_EQ(voice::hotkeyService().registerHotkey(nullptr, Qt::Key_F3, Qt::NoModifier, count), 0);
+    EXPECT_EQ(voice::hotkeyService().registerHotkey(nullptr, Qt::Key_A, Qt::ControlModifier, count), 0);
+    EXPECT_FALSE(voice::keyInjector().pressKeys({Qt::Key_Control, Qt::Key_V}));
+    EXPECT_EQ(presses, 0);
 }
 
 } // namespace

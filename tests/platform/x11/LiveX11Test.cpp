@@ -27,26 +27,20 @@ namespace {
 
 constexpr int kDeadlineMs = 10000;
 
-/** A top-level window with a hidden feedback label that records every feedback it gets. */
+/** A top-level window with a hotkey handler that records every press it gets. */
 struct HotkeyWindow
 {
-    HotkeyWindow()
-        : window(std::make_unique<QWidget>())
-        , label(new voice::HotkeyFeedbackLabel(window.get()))
+    std::int32_t registerF3()
     {
-        label->hide();
-        QObject::connect(label, &voice::HotkeyFeedbackLabel::feedback, label,
-                         [this](std::int32_t id, std::int32_t zero) {
-                             feedback.push_back({id, zero});
-                             duringModal.push_back(QApplication::activeModalWidget() != nullptr);
-                         });
+        return voice::hotkeyService().registerHotkey(
+            window.get(), Qt::Key_F3, Qt::NoModifier, [this](std::int32_t id) {
+                presses.push_back(id);
+                duringModal.push_back(QApplication::activeModalWidget() != nullptr);
+            });
     }
 
-    std::int32_t registerF3() { return voice::hotkeyService().registerHotkey(window.get(), label, 0, 114); }
-
-    std::unique_ptr<QWidget> window;
-    voice::HotkeyFeedbackLabel* label;
-    std::vector<std::pair<std::int32_t, std::int32_t>> feedback;
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    std::vector<std::int32_t> presses;
     std::vector<bool> duringModal;
 };
 
@@ -206,9 +200,9 @@ private slots:
             m_nextId = id + 1;
             QCOMPARE(f3HeldElsewhere(), 1);
             pressKey("F3");
-            QVERIFY2(QTest::qWaitFor([&] { return !w.feedback.empty(); }, kDeadlineMs),
-                     "F3 never reached the feedback label");
-            QCOMPARE(w.feedback, (std::vector<std::pair<std::int32_t, std::int32_t>>{{id, 0}}));
+            QVERIFY2(QTest::qWaitFor([&] { return !w.presses.empty(); }, kDeadlineMs),
+                     "F3 never reached the handler");
+            QCOMPARE(w.presses, std::vector<std::int32_t>{id});
             w.window.reset();
             QCOMPARE(f3HeldElsewhere(), 0);
         }
@@ -242,9 +236,9 @@ private slots:
                  "the lock keys did not take effect");
 
         pressKey("F3");
-        QVERIFY2(QTest::qWaitFor([&] { return w.feedback.size() == 1; }, kDeadlineMs), "first F3 was lost");
+        QVERIFY2(QTest::qWaitFor([&] { return w.presses.size() == 1; }, kDeadlineMs), "first F3 was lost");
         pressKey("F3");
-        QVERIFY2(QTest::qWaitFor([&] { return w.feedback.size() == 2; }, kDeadlineMs), "second F3 was lost");
+        QVERIFY2(QTest::qWaitFor([&] { return w.presses.size() == 2; }, kDeadlineMs), "second F3 was lost");
         // The other program has the focus (it gets an ordinary key) but never sees F3.
         pressKey("a");
         QVERIFY2(other.waitForKey("a"), "the other program did not have the focus");
@@ -255,7 +249,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return (currentModifierState() & 0xFF) == 0; }, kDeadlineMs));
     }
 
-    void feedbackArrivesWhileOurMessageBoxIsOpen()
+    void pressesArriveWhileOurMessageBoxIsOpen()
     {
         HotkeyWindow w;
         w.window->show();
@@ -270,7 +264,7 @@ private slots:
             if (!pressed) {
                 pressed = true;
                 QProcess::startDetached("xdotool", {"key", "F3"});
-            } else if (!w.feedback.empty()) {
+            } else if (!w.presses.empty()) {
                 box->accept();
             }
         });
@@ -286,8 +280,8 @@ private slots:
                                        app::kStyleInformation);
         driver.stop();
 
-        QCOMPARE(w.feedback.size(), std::size_t(1));
-        QVERIFY2(w.duringModal.front(), "the feedback came only after the message box had closed");
+        QCOMPARE(w.presses.size(), std::size_t(1));
+        QVERIFY2(w.duringModal.front(), "the press came only after the message box had closed");
     }
 
     void aRivalHoldingF3MakesRegistrationGiveZero_data()
@@ -312,7 +306,7 @@ private slots:
         if (held.contains("plain")) {
             pressKey("F3");
             QVERIFY2(rival.waitForKey("F3"), "the rival's F3 did not reach it");
-            QVERIFY(w.feedback.empty());
+            QVERIFY(w.presses.empty());
         }
         rival.stop();
         // Nothing of our attempt stayed behind: every lock state is free for others again.
@@ -325,16 +319,29 @@ private slots:
     void aSecondRegistrationOfTheSameKeyGivesZeroUntilTheFirstWindowIsGone()
     {
         HotkeyWindow first;
-        QCOMPARE(first.registerF3(), m_nextId++);
-        HotkeyWindow second;
-        QCOMPARE(second.registerF3(), 0);
-        ++m_nextId;
+        const std::int32_t firstId = first.registerF3();
+        QCOMPARE(firstId, m_nextId++);
+        {
+            HotkeyWindow second;
+            QCOMPARE(second.registerF3(), 0);
+            ++m_nextId;
+            // The last registration names the handler, whichever registration's key was pressed.
+            pressKey("F3");
+            QVERIFY(QTest::qWaitFor([&] { return !second.presses.empty(); }, kDeadlineMs));
+            QCOMPARE(second.presses, std::vector<std::int32_t>{firstId});
+            QVERIFY(first.presses.empty());
+        }
+        // The handler went with its window: the press is still taken from others, and reaches nobody.
+        pressKey("F3");
+        QTest::qWait(200);
+        QVERIFY(first.presses.empty());
+
         first.window.reset();
         QCOMPARE(f3HeldElsewhere(), 0);
-        QCOMPARE(second.registerF3(), m_nextId++);
-        // The last registration names the target: a press reaches the second window's label.
+        HotkeyWindow next;
+        QCOMPARE(next.registerF3(), m_nextId++);
         pressKey("F3");
-        QVERIFY(QTest::qWaitFor([&] { return !second.feedback.empty(); }, kDeadlineMs));
+        QVERIFY(QTest::qWaitFor([&] { return !next.presses.empty(); }, kDeadlineMs));
     }
 
     void ctrlVPastesOurClipboardIntoTheFocusedProgram()
@@ -350,7 +357,7 @@ private slots:
 
         const QString phrase = QString::fromUtf8("语音输入测试");
         QVERIFY(app::hostServices().setClipboardText(app::qStringToGbk(phrase)));
-        voice::keyInjector().pressKeys(voice::kVirtualKeyControl, voice::kVirtualKeyV);
+        QVERIFY(voice::keyInjector().pressKeys({Qt::Key_Control, Qt::Key_V}));
         QVERIFY2(QTest::qWaitFor([&] { return edit->text() == phrase; }, kDeadlineMs),
                  qPrintable("the line edit holds \"" + edit->text() + "\""));
         QCOMPARE(clipboardSeenByOthers(), phrase);
