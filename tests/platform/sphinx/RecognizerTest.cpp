@@ -1,7 +1,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <thread>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,12 +10,14 @@
 #include <QWidget>
 #include <qpa/qwindowsysteminterface.h>
 
-#include "ModalWatchdog.h"
 #include "TestAudio.h"
+#include "WaitFor.h"
 #include "platform/sphinx/SphinxSpeechRecognizer.h"
 
 using namespace sphinx;
 using namespace sphinxtest;
+using testsupport::waitFor;
+using testsupport::WhileWaiting;
 
 namespace {
 
@@ -28,23 +29,6 @@ void focusAnotherProgram()
 }
 
 constexpr auto kGoForward = "go forward ten meters";
-
-// Waits for a condition with a deadline, processing events (or not, to let phrases pile up).
-template <typename Condition>
-bool waitFor(Condition condition, int milliseconds = 20000, bool processEvents = true)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        if (processEvents)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 std::vector<Engine> englishEngines()
 {
@@ -228,7 +212,7 @@ private slots:
         both.insert(both.end(), second.begin(), second.end());
         rig.mic->play(both);
         // let both phrases queue up before the GUI thread looks at its notifications
-        QVERIFY2(waitFor([&] { return rig.recognizer->pendingPhrases() == 2; }, 20000, false),
+        QVERIFY2(waitFor([&] { return rig.recognizer->pendingPhrases() == 2; }, 20000, WhileWaiting::Sleep),
                  "two phrases did not queue up");
         rig.recognizer->deliverPending();
         if (stopInHandler)
@@ -361,7 +345,7 @@ private slots:
                          }
                          return pending > 0 && pending < 16000 && still.elapsed() > 60;
                      },
-                     60000, false),
+                     60000, WhileWaiting::Sleep),
                  "the microphone never stood still after the speech");
         QElapsedTimer timer;
         timer.start();
@@ -415,7 +399,8 @@ private slots:
             QVERIFY(rig.recognizer->start(1, 0));
             QVERIFY(rig.recognizer->setWordList({"open file"}));
             rig.mic->play(utterance(m_goForward));
-            QVERIFY(waitFor([&] { return rig.recognizer->pendingPhrases() == 1; }, 20000, false));
+            QVERIFY(
+                waitFor([&] { return rig.recognizer->pendingPhrases() == 1; }, 20000, WhileWaiting::Sleep));
         } // destroyed with a phrase and its notification pending
         QCoreApplication::processEvents();
     }
