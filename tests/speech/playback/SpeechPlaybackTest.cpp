@@ -14,11 +14,11 @@
 #include <QTest>
 
 #include "Control.h"
+#include "Gbk.h"
 #include "PulseDaemon.h"
 #include "app/AppState.h"
 #include "app/EditBoxes.h"
 #include "app/Files.h"
-#include "app/GbkCodec.h"
 #include "app/HostServices.h"
 #include "pinyin/MainWindow.h"
 #include "speech/SpeechVoice.h"
@@ -179,7 +179,7 @@ class SpeechPlaybackTest : public QObject
     /** Puts text into the output box without reading it (the write reads; the stop silences it). */
     [[nodiscard]] bool putOutput(const char* utf8)
     {
-        output()->setContent(app::utf8ToGbk(utf8));
+        output()->setContent(testsupport::gbk(utf8));
         const std::size_t atStop = m_recorder.position();
         click("按钮4");
         return m_recorder.waitForSilence(atStop, 300, 10000);
@@ -297,7 +297,7 @@ private slots:
     void aLookUpReadsTheWholeTextOnce()
     {
         QVERIFY2(putOutput(""), kStillSounding);
-        control<app::LineEditBox>("编辑框1")->setContent(app::utf8ToGbk("行"));
+        control<app::LineEditBox>("编辑框1")->setContent(testsupport::gbk("行"));
         const std::size_t from = m_recorder.position();
         click("按钮1");
         QVERIFY2(!output()->content().empty(), "the look-up of 行 gave no reading");
