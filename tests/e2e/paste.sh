@@ -18,10 +18,7 @@ target_holds() { tail -n1 "$run_dir/target.log" 2>/dev/null | grep -qF -- "$1"; 
 run_case() {
   rm -f "$run_dir"/*.txt "$run_dir/target.log"
   printf '[sys]\r\nsfzdyx=是的\r\nzdzt=%s\r\n' "$1" | iconv -f UTF-8 -t GBK >"$run_dir/test.ini"
-  e2e_start
-  e2e_wait_for_main_window
-  e2e_open_recognition
-  wait_until_listening
+  e2e_start_listening
 
   "$target" "paste target" >"$run_dir/target.log" 2>&1 &
   e2e_track $!

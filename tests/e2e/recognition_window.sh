@@ -15,10 +15,7 @@ printf '[sys]\r\nsfzdyx=是的\r\n' | iconv -f UTF-8 -t GBK >"$run_dir/test.ini"
 
 start_pulse
 start_xvfb
-e2e_start
-e2e_wait_for_main_window
-e2e_open_recognition
-wait_until_listening
+e2e_start_listening
 [ -z "$(transcripts)" ] || fail "a transcript file exists before anything was heard: $(transcripts)"
 
 play_into_microphone <"$speech" || fail "could not play the speech into the microphone"

@@ -25,10 +25,7 @@ say() {
 
 start_pulse
 start_xvfb
-e2e_start
-e2e_wait_for_main_window
-e2e_open_recognition
-wait_until_listening
+e2e_start_listening
 wait_until 30 loaded_whole || fail "the word list did not load whole ($items phrases, none skipped) within 30 s"
 
 for item in "open QQ"; do

@@ -17,10 +17,15 @@ hold_clipboard() {
   wait_until 5 clipboard_is "$1" || fail "xclip could not take the clipboard"
 }
 
-# focus_main_window FAILURE: waits for the main window and gives it the focus; sets win, and X and Y
-# for click_at.
-focus_main_window() {
-  wait_for_window Marqeth 30 || fail "$1: $(cat "$work/log")"
+# start_and_focus FAILURE [NAME=VALUE...]: starts the program with those variables, waits for its
+# main window and gives it the focus; sets win, and X and Y for click_at.
+start_and_focus() {
+  local failure=$1
+  shift
+  env "$@" "$work/marqeth" >"$work/log" 2>&1 &
+  app_pid=$!
+  e2e_track "$app_pid"
+  wait_for_window Marqeth 30 || fail "$failure: $(cat "$work/log")"
   win=$(window_id Marqeth)
   eval "$(xdotool getwindowgeometry --shell "$win")"
   xdotool windowfocus --sync "$win"
@@ -31,10 +36,7 @@ start_xvfb
 cp "$bin_dir/marqeth" "$work/"
 mkdir -p "$work/pulse"
 export PULSE_SERVER="unix:$work/pulse/no-server-here" PULSE_RUNTIME_PATH="$work/pulse"
-QT_LOGGING_RULES='marqeth.*=true' "$work/marqeth" >"$work/log" 2>&1 &
-app_pid=$!
-e2e_track "$app_pid"
-focus_main_window "the main window did not appear"
+start_and_focus "the main window did not appear" QT_LOGGING_RULES='marqeth.*=true'
 
 # Another program copies after our window's last event; typing into the output box must empty it.
 hold_clipboard "held by another program"
@@ -58,10 +60,7 @@ e2e_stop_programs
 
 # Without espeak-ng's data the program starts silently: its window, and no message box beside it.
 mkdir -p "$work/no-data/espeak-ng-data"
-ESPEAK_DATA_PATH="$work/no-data" "$work/marqeth" >"$work/log" 2>&1 &
-app_pid=$!
-e2e_track "$app_pid"
-focus_main_window "without speech data the main window did not appear"
+start_and_focus "without speech data the main window did not appear" ESPEAK_DATA_PATH="$work/no-data"
 hold_clipboard "held once more"
 click_at 552 160
 xdotool type --delay 30 "b"

@@ -175,6 +175,15 @@ wait_until_listening() {
   wait_until 30 listening || fail "the recognizer opened no recording stream on the microphone within 30 s"
 }
 
+# e2e_start_listening: starts the program, opens the recognition window from its main window, and
+# fails unless the recognizer is listening on the microphone within 30 s.
+e2e_start_listening() {
+  e2e_start
+  e2e_wait_for_main_window
+  e2e_open_recognition
+  wait_until_listening
+}
+
 # skip_without_recognizer: ends the test as skipped in a build without a speech recognizer.
 skip_without_recognizer() {
   if [ "${MARQETH_HAVE_RECOGNIZER:-0}" != 1 ]; then
