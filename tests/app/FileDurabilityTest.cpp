@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../fault/FaultSupport.h"
+#include "TemporaryFolder.h"
 #include "app/Files.h"
 
 namespace fs = std::filesystem;
@@ -133,7 +133,7 @@ protected:
         return temporaries;
     }
 
-    fault::TemporaryFolder m_folder{"marqeth-durability"};
+    testsupport::TemporaryFolder m_folder{"marqeth-durability"};
 };
 
 TEST_F(FileDurabilityTest, ALoneWriteIsOnDiskBeforeItsRenameAndTheRenameAfterIt)

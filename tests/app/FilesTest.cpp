@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "TemporaryFolder.h"
 #include "app/Processes.h"
 
 namespace fs = std::filesystem;
@@ -15,18 +16,8 @@ namespace {
 class FilesTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/marqeth-files-XXXXXX";
-        m_dir = ::mkdtemp(pattern);
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(m_dir, ignored);
-    }
-    fs::path m_dir;
+    testsupport::TemporaryFolder m_folder{"marqeth-files"};
+    const fs::path m_dir = m_folder.path();
 };
 
 TEST_F(FilesTest, WriteThenReadRoundTripsAnyBytes)

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "TemporaryFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -72,21 +74,12 @@ protected:
         ASSERT_NE(nobody, nullptr);
         m_nobody = nobody->pw_uid;
         m_nogroup = nobody->pw_gid;
-        char pattern[] = "/tmp/marqeth-rundir-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_root = pattern;
         fs::permissions(m_root, fs::perms(0755));
         for (const char* folder : {"usr/bin", "portable-rw", "portable-ro", "data"})
             fs::create_directories(m_root / folder);
         for (const char* folder : {"usr/bin", "portable-rw", "portable-ro"})
             std::ofstream(m_root / folder / "marqeth") << "program";
     }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
-    }
-
     void prepare(const Case& c)
     {
         const uid_t owner = c.asNobody ? m_nobody : 0;
@@ -145,7 +138,8 @@ protected:
         return answer;
     }
 
-    fs::path m_root;
+    testsupport::TemporaryFolder m_temporary{"marqeth-rundir"};
+    const fs::path m_root = m_temporary.path();
     uid_t m_nobody = 0;
     gid_t m_nogroup = 0;
 };

@@ -2,17 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "Gbk.h"
 #include "app/GbkCodec.h"
 
 using app::Text;
 using app::TextArray;
+using testsupport::gbk;
 
 namespace {
-
-Text gbk(const char* utf8)
-{
-    return app::utf8ToGbk(utf8);
-}
 
 struct SplitCase
 {

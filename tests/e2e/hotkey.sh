@@ -4,80 +4,55 @@
 # gets it back once the window has closed; a new opening takes F3 again.
 set -euo pipefail
 bin_dir=$1
-source "$MARQETH_SOURCE_DIR/tests/support/xvfb.sh"
+source "$MARQETH_SOURCE_DIR/tests/support/e2e.sh"
 rival="$MARQETH_BUILD_DIR/tests/platform/x11/x11_rival"
 [ -x "$rival" ] || { echo "FAIL: $rival missing (build target x11_rival)" >&2; exit 1; }
 
-run_dir=$(mktemp -d /tmp/marqeth-e2e-hotkey.XXXXXX)
-cp "$bin_dir/marqeth" "$run_dir/"
-export HOME=$run_dir XDG_RUNTIME_DIR=$run_dir
-app_pid="" other_pid=""
-cleanup() {
-  exec 3>&- 2>/dev/null || true
-  for pid in $other_pid $app_pid; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  stop_xvfb
-  rm -rf "$run_dir"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- program output" >&2
-  cat "$run_dir/out.log" >&2 || true
-  exit 1
-}
-visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
-hidden() { ! visible "$1"; }
+e2e_run_dir hotkey
+e2e_before_teardown() { exec 3>&- 2>/dev/null; }
 other_saw() { grep -qx "$1" "$run_dir/other.log"; }
-reco_name='Marqeth语音识别'
+focus_other() { xdotool windowfocus --sync "$(xdotool search --name '^other program$' | head -n1)"; }
 
 start_xvfb
-(cd / && exec "$run_dir/marqeth" >"$run_dir/out.log" 2>&1) &
-app_pid=$!
-wait_for_window Marqeth 30 || fail "the main window was not mapped within 30 s"
-main=$(xdotool search --onlyvisible --name '^Marqeth$' | head -n1)
-open_recognition() { xdotool mousemove --window "$main" 160 396 click 1; }
-open_recognition
-wait_for_window "$reco_name" 30 || fail "the recognition window did not open within 30 s"
+e2e_start
+e2e_wait_for_main_window
+e2e_open_recognition
 
 # Another program takes the focus; it logs every key it gets. Its stdin is held open on fd 3.
 mkfifo "$run_dir/other.in"
 "$rival" window "other program" <"$run_dir/other.in" >"$run_dir/other.log" 2>&1 &
-other_pid=$!
+e2e_track $!
 exec 3>"$run_dir/other.in"
 wait_until 10 other_saw ready || fail "the other program did not come up"
 
 for locks in "" "Caps_Lock" "Num_Lock" "Caps_Lock Num_Lock"; do
   for key in $locks; do xdotool key "$key"; done
   xdotool key F3
-  wait_until 10 hidden "$reco_name" || fail "F3 (locks: ${locks:-none}) did not hide the recognition window"
+  wait_until 10 window_gone "$RECOGNITION_WINDOW" ||
+    fail "F3 (locks: ${locks:-none}) did not hide the recognition window"
   xdotool key F3
-  wait_until 10 visible "$reco_name" || fail "a second F3 (locks: ${locks:-none}) did not show the window again"
+  wait_until 10 window_shown "$RECOGNITION_WINDOW" ||
+    fail "a second F3 (locks: ${locks:-none}) did not show the window again"
   for key in $locks; do xdotool key "$key"; done
 done
 # The show activated the recognition window; give the focus back to the other program.
-xdotool windowfocus --sync "$(xdotool search --name '^other program$' | head -n1)"
+focus_other
 xdotool key b
 wait_until 10 other_saw b || fail "the other program did not get an ordinary key"
 other_saw F3 && fail "F3 reached the other program while the recognition window was open"
 
 # Closing the window gives F3 back to other programs.
-reco=$(xdotool search --onlyvisible --name "^$reco_name\$" | head -n1)
-xdotool windowfocus --sync "$reco"
+xdotool windowfocus --sync "$(window_id "$RECOGNITION_WINDOW")"
 xdotool key Escape
-wait_until 20 hidden "$reco_name" || fail "Esc did not close the recognition window"
-xdotool windowfocus --sync "$(xdotool search --name '^other program$' | head -n1)"
+wait_until 20 window_gone "$RECOGNITION_WINDOW" || fail "Esc did not close the recognition window"
+focus_other
 wait_until 20 "$rival" check || fail "F3 was still held 20 s after the recognition window closed"
 xdotool key F3
 wait_until 10 other_saw F3 || fail "F3 did not reach the other program after the window closed"
 
 # A new opening takes F3 again.
-reopened() { open_recognition; wait_for_window "$reco_name" 2; }
-wait_until 30 reopened || fail "the recognition window did not open a second time"
+wait_until 30 recognition_reopened || fail "the recognition window did not open a second time"
 "$rival" check && fail "the second opening did not take F3"
 xdotool key F3
-wait_until 10 hidden "$reco_name" || fail "F3 did not hide the window of the second opening"
+wait_until 10 window_gone "$RECOGNITION_WINDOW" || fail "F3 did not hide the window of the second opening"
 echo "hotkey end to end: ok"

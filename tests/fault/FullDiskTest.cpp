@@ -19,7 +19,7 @@
 
 #include <QString>
 
-#include "FaultSupport.h"
+#include "TemporaryFolder.h"
 #include "app/Files.h"
 #include "app/WriteFailure.h"
 #include "settings/ProfileFile.h"
@@ -87,7 +87,7 @@ protected:
         return names;
     }
 
-    fault::TemporaryFolder m_folder;
+    testsupport::TemporaryFolder m_folder{"marqeth-fault"};
     fs::path m_disk;
     bool m_tmpfs = false;
 };

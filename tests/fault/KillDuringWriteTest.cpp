@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "FaultSupport.h"
+#include "TemporaryFolder.h"
 #include "app/Files.h"
 #include "settings/ProfileFile.h"
 
@@ -89,7 +89,7 @@ Outcome killRepeatedly(const fs::path& file, const std::set<std::string>& wholeV
 class KillDuringWriteTest : public testing::Test
 {
 protected:
-    fault::TemporaryFolder m_folder;
+    testsupport::TemporaryFolder m_folder{"marqeth-fault"};
 };
 
 TEST_F(KillDuringWriteTest, TranscriptWritesLeaveOneWholeVersion)

@@ -13,7 +13,7 @@
 
 #include <QString>
 
-#include "FaultSupport.h"
+#include "TemporaryFolder.h"
 #include "app/Files.h"
 #include "app/WriteFailure.h"
 #include "settings/ProfileFile.h"
@@ -77,7 +77,7 @@ protected:
 
     static constexpr const char* kSettings = "[sys]\r\nzdzt=old\r\n";
     static constexpr const char* kTranscript = " old phrase";
-    fault::TemporaryFolder m_folder;
+    testsupport::TemporaryFolder m_folder{"marqeth-fault"};
     fs::path m_run;
 };
 

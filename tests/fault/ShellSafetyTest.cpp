@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "FaultSupport.h"
+#include "TemporaryFolder.h"
 #include "app/AppState.h"
 #include "app/Files.h"
 #include "app/HostServices.h"
@@ -84,7 +84,7 @@ protected:
     }
 
     NotingServices m_services;
-    fault::TemporaryFolder m_folder;
+    testsupport::TemporaryFolder m_folder{"marqeth-fault"};
     fs::path m_marker, m_recorder, m_arguments;
 };
 

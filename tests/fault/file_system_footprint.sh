@@ -12,11 +12,11 @@
 #   nothing else runs; elsewhere it prints what it found.
 set -euo pipefail
 bin_dir=$1
-source "$MARQETH_SOURCE_DIR/tests/support/xvfb.sh"
-source "$MARQETH_SOURCE_DIR/tests/support/pulse.sh"
+source "$MARQETH_SOURCE_DIR/tests/support/e2e.sh"
 close_window=$MARQETH_BUILD_DIR/tests/fault/fault_close_window
 
-work=$(mktemp -d /tmp/marqeth-footprint.XXXXXX)
+e2e_new_folder footprint
+work=$new_folder
 run_dir=$work/run
 home=$work/home
 mkdir -p "$run_dir" "$home/runtime"
@@ -26,25 +26,9 @@ export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache XDG_
   XDG_STATE_HOME=$home/.local/state XDG_RUNTIME_DIR=$home/runtime
 # LeakSanitizer stops the world with ptrace, which strace already holds.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
-app_pid=""
-cleanup() {
-  if [ -n "$app_pid" ]; then
-    kill "$app_pid" 2>/dev/null || true
-    wait "$app_pid" 2>/dev/null || true
-  fi
-  # strace lets go of the program when it is killed: the program must not outlive the test
-  pkill -KILL -f "^$run_dir/marqeth" 2>/dev/null || true
-  stop_xvfb
-  stop_pulse
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- program output" >&2
-  cat "$work/out.log" >&2 || true
-  exit 1
-}
+E2E_PROGRAM_LOG=$work/out.log
+# strace lets go of the program when it is killed: the program must not outlive the test
+e2e_before_teardown() { pkill -KILL -f "^$run_dir/marqeth" 2>/dev/null || true; }
 
 start_pulse
 start_xvfb
@@ -55,15 +39,9 @@ if command -v strace >/dev/null && strace -f -qq -o /dev/null true 2>/dev/null; 
 else
   echo "strace is missing or may not trace here: only the file-system listing checks"
 fi
-(cd / && exec "${tracer[@]}" "$run_dir/marqeth" >"$work/out.log" 2>&1) &
-app_pid=$!
-
-wait_for_window Marqeth 60 || fail "the main window was not mapped within 60 s"
-main=$(xdotool search --onlyvisible --name '^Marqeth$' | head -n1)
-# "进入语音识别" sits at (24, 384, 272x24) in the main window's client area.
-xdotool mousemove --window "$main" 160 396 click 1
-wait_for_window 'Marqeth语音识别' 60 || fail "the recognition window did not open within 60 s"
-reco=$(xdotool search --onlyvisible --name '^Marqeth语音识别$' | head -n1)
+e2e_start "${tracer[@]}"
+e2e_wait_for_main_window 60
+e2e_open_recognition 60
 # The transcript box fills (3, 35, 327x153): typing there rewrites the transcript file.
 xdotool mousemove --window "$reco" 150 100 click 1
 xdotool windowfocus --sync "$reco"
@@ -71,8 +49,7 @@ xdotool type --delay 20 "x; touch $work/marker"
 transcript_written() { find "$run_dir" -maxdepth 1 -name '*.txt' | grep -q .; }
 wait_until 30 transcript_written || fail "typing into the transcript wrote no transcript file within 30 s"
 xdotool key Escape
-window_gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
-wait_until 30 window_gone 'Marqeth语音识别' || fail "Esc did not close the recognition window within 30 s"
+wait_until 30 window_gone "$RECOGNITION_WINDOW" || fail "Esc did not close the recognition window within 30 s"
 # The main window takes input again only once the recognition window is destroyed, a moment after it
 # is unmapped; a close request in between is dropped, so it is repeated until the program has ended.
 app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
@@ -83,8 +60,8 @@ close_main_window() {
 }
 WAIT_POLL_SECONDS=1 wait_until 30 close_main_window ||
   fail "the program was still running 30 s after its main window was asked to close"
-wait "$app_pid" || fail "the program ended with status $?"
-app_pid=""
+e2e_reap
+[ "$app_status" -eq 0 ] || fail "the program ended with status $app_status"
 [ ! -e "$work/marker" ] || fail "typed text reached a shell"
 
 allowed() {

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <unistd.h>
 
 #include <QApplication>
@@ -16,12 +14,14 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "Bytes.h"
 #include "FakeRecognizer.h"
+#include "Gbk.h"
 #include "QuietFakes.h"
+#include "TemporaryFolder.h"
 #include "app/AppState.h"
 #include "app/EditBoxes.h"
 #include "app/Files.h"
-#include "app/GbkCodec.h"
 #include "app/WindowManager.h"
 #include "pinyin/MainWindow.h"
 #include "voice/RecognitionWindow.h"
@@ -39,19 +39,11 @@ constexpr qint64 kAllowedMs = 2 * kScheduleMs; // all of them must have been del
 constexpr qint64 kWatchdogMs = 60000;          // closes the window if the run gets stuck
 constexpr qint64 kLongestClockGapMs = 3000;
 
-std::string readBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 // Mixed phrases, as the recognizer delivers them: Chinese words and English commands, none of them a
 // trigger word, every one distinct so that a lost, doubled or swapped phrase shows.
 app::Text phrase(int n)
 {
-    return n % 2 ? app::utf8ToGbk("第" + std::to_string(n) + "句话") : "open file " + std::to_string(n);
+    return n % 2 ? testsupport::gbk("第" + std::to_string(n) + "句话") : "open file " + std::to_string(n);
 }
 
 } // namespace
@@ -66,6 +58,7 @@ private slots:
     void aThousandPhrasesInTenSecondsLandInOrderWhileTheClockTicks();
 
 private:
+    std::unique_ptr<testsupport::TemporaryFolder> m_runFolder;
     fs::path m_runDir;
     loadtest::CountingHost m_host;
     loadtest::NoHotkeys m_hotkeys;
@@ -75,8 +68,8 @@ private:
 
 void RecognitionLoadTest::init()
 {
-    char pattern[] = "/tmp/marqeth-load-XXXXXX";
-    m_runDir = ::mkdtemp(pattern);
+    m_runFolder = std::make_unique<testsupport::TemporaryFolder>("marqeth-load");
+    m_runDir = m_runFolder->path();
     app::setRunDirectoryForTesting(m_runDir);
     app::resetAppStateForTesting();
     app::appState().speechVoice =
@@ -102,8 +95,7 @@ void RecognitionLoadTest::cleanup()
     voice::setHotkeyService(nullptr);
     app::setHostServices(nullptr);
     app::resetAppStateForTesting();
-    std::error_code ignored;
-    fs::remove_all(m_runDir, ignored);
+    m_runFolder.reset();
 }
 
 void RecognitionLoadTest::aThousandPhrasesInTenSecondsLandInOrderWhileTheClockTicks()
@@ -183,7 +175,7 @@ void RecognitionLoadTest::aThousandPhrasesInTenSecondsLandInOrderWhileTheClockTi
                 .arg(expected.size())
                 .arg(boxAtEnd.size())));
     }
-    QVERIFY2(readBytes(transcriptPath) == expected,
+    QVERIFY2(testsupport::readBytes(transcriptPath) == expected,
              qPrintable(QStringLiteral("the transcript file %1 does not hold the %2 phrases in order")
                             .arg(QString::fromStdString(transcriptPath.string()))
                             .arg(kPhrases)));

@@ -6,34 +6,21 @@
 # mounted noexec: the program starts with the skin engine installed beside it.
 set -euo pipefail
 bin_dir=$1
-source "$MARQETH_SOURCE_DIR/tests/support/xvfb.sh"
-source "$MARQETH_SOURCE_DIR/tests/support/main_window.sh"
+source "$MARQETH_SOURCE_DIR/tests/support/e2e.sh"
 
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root to start the program as nobody"; exit 77; }
-artifacts="$MARQETH_SOURCE_DIR/artifacts"
-mkdir -p "$artifacts"
-root=$(mktemp -d /tmp/marqeth-installed.XXXXXX)
-home=$(mktemp -d /tmp/marqeth-home.XXXXXX)
-noexec_home=$(mktemp -d /tmp/marqeth-home.XXXXXX)
+e2e_new_folder installed
+root=$new_folder
+e2e_new_folder home
+home=$new_folder
+e2e_new_folder home
+noexec_home=$new_folder
 chmod 0755 "$root"
 chown nobody:nogroup "$home" "$noexec_home"
 data="$home/.local/share/marqeth"
 noexec_data="$noexec_home/.local/share/marqeth"
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  stop_xvfb
-  mountpoint -q "$noexec_data" 2>/dev/null && umount "$noexec_data"
-  rm -rf "$root" "$home" "$noexec_home"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$artifacts/installed-layout-failure.png" 2>/dev/null || true
-  cat "$home/out.log" >&2 2>/dev/null || true
-  exit 1
-}
+E2E_PROGRAM_LOG="$home/out.log"
+e2e_before_teardown() { if mountpoint -q "$noexec_data" 2>/dev/null; then umount "$noexec_data"; fi; }
 
 # MARQETH_DEB=path/to/marqeth_*.deb checks the unpacked package instead of the build's install rules.
 if [ -n "${MARQETH_DEB:-}" ]; then
@@ -65,10 +52,10 @@ start_as_nobody() { # HOME
     PULSE_SERVER=unix:/nonexistent MARQETH_TEST_INSTALL_PREFIX="$root/usr" "${sanitizer_options[@]}" \
     "$exec_line" >"$1/out.log" 2>&1) &
   app_pid=$!
+  e2e_track "$app_pid"
 }
 start_as_nobody "$home"
-wait_for_window Marqeth 30 || fail "the main window was not mapped within 30 s"
-main=$(xdotool search --onlyvisible --name '^Marqeth$' | head -n1)
+e2e_wait_for_main_window
 
 [ -f "$data/SkinH_EL.dll" ] || fail "the skin engine was not deployed into $data"
 [ "$(stat -c '%a %U' "$data")" = "700 nobody" ] || fail "$data is $(stat -c '%a %U' "$data"), expected 700 nobody"
@@ -79,9 +66,7 @@ look_up "$main" "行" "xing  hang  heng  " 20 || fail "output box holds '$LOOKED
 
 # "进入语音识别" at (24, 384, 272x24) of the main window; in the recognition window the transcript box
 # at (3, 35, 327x153) and "设置(&S)" at (93, 197, 66x24); in the settings window "设置" at (256, 153, 71x27).
-main_window_click "$main" 160 396
-wait_for_window 'Marqeth语音识别' 30 || fail "the recognition window did not open within 30 s"
-reco=$(xdotool search --onlyvisible --name '^Marqeth语音识别$' | head -n1)
+e2e_open_recognition
 xdotool mousemove --window "$reco" 160 100 click 1
 xdotool type --delay 20 "note"
 transcript_written() { grep -qs "note" "$data"/*.txt; }
@@ -90,22 +75,21 @@ wait_until 20 transcript_written || fail "no transcript holding 'note' appeared 
 
 xdotool mousemove --window "$reco" 126 209 click 1
 wait_for_window '设置' 30 || fail "the settings window did not open within 30 s"
-settings=$(xdotool search --onlyvisible --name '^设置$' | head -n1)
+settings=$(window_id '设置')
 xdotool mousemove --window "$settings" 291 166 click 1
 wait_for_window '成功' 30 || fail "saving the settings showed no confirmation within 30 s"
 settings_saved() { grep -qs '^sbfs=' "$data/test.ini"; }
 wait_until 20 settings_saved || fail "the settings were not saved to $data/test.ini"
 xdotool key Return
-import -window root "$artifacts/installed-layout.png" 2>/dev/null || true
+mkdir -p "$E2E_ARTIFACTS"
+import -window root "$E2E_ARTIFACTS/installed-layout.png" 2>/dev/null || true
 
 [ "$(tree_state)" = "$before" ] || fail "the installed tree changed: $(diff <(echo "$before") <(tree_state) | head -5)"
 leftovers=$(find "$data" -not -user nobody -print)
 [ -z "$leftovers" ] || fail "files in $data not owned by nobody: $leftovers"
 echo "installed layout end to end: ok (files in $data: $(cd "$data" && ls -A | tr '\n' ' '))"
 
-kill "$app_pid"
-wait "$app_pid" 2>/dev/null || true
-app_pid=""
+e2e_stop_programs
 
 # A data folder that cannot be created ends the start with a message naming it, and exit code 1.
 chown root:root "$noexec_home"
@@ -113,12 +97,10 @@ start_as_nobody "$noexec_home"
 wait_for_window Marqeth 30 || fail "without a data folder no message was shown within 30 s"
 grep -q "cannot create its folder $noexec_data: Permission denied" "$noexec_home/out.log" ||
   fail "the message does not name the folder and the reason: $(cat "$noexec_home/out.log")"
-box=$(xdotool search --onlyvisible --name '^Marqeth$' | head -n1)
+box=$(window_id Marqeth)
 xdotool windowfocus --sync "$box" key Return
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-[ "$status" -eq 1 ] || fail "without a data folder the program ended with $status, expected 1"
+e2e_reap
+[ "$app_status" -eq 1 ] || fail "without a data folder the program ended with $app_status, expected 1"
 [ ! -e "$noexec_home/.local" ] || fail "a failed start left $noexec_home/.local behind"
 echo "data folder that cannot be created: ok"
 

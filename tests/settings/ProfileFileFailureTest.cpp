@@ -4,15 +4,17 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 
+#include "Bytes.h"
+#include "TemporaryFolder.h"
 #include "settings/ProfileFile.h"
 
 namespace fs = std::filesystem;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 namespace {
 
@@ -53,33 +55,16 @@ extern "C" ssize_t write(int fd, const void* data, size_t size)
 
 namespace {
 
-std::string slurp(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class SettingsProfileFailedWrite : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "marqeth-settings-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        m_file = m_folder / "test.ini";
-        std::ofstream(m_file, std::ios::binary) << m_before;
-    }
-    void TearDown() override
-    {
-        g_failRename = g_failWriteHalfWay = false;
-        fs::remove_all(m_folder);
-    }
+    void SetUp() override { ASSERT_TRUE(writeBytes(m_file, m_before)); }
+    void TearDown() override { g_failRename = g_failWriteHalfWay = false; }
 
     /** The folder holds the settings file and nothing else: no temporary file was left behind. */
     void expectUntouched()
     {
-        EXPECT_EQ(slurp(m_file), m_before);
+        EXPECT_EQ(readBytes(m_file), m_before);
         EXPECT_EQ(settings::readProfileText(m_file, "sys", "sbfs"), "zh");
         std::size_t entries = 0;
         for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_folder))
@@ -88,8 +73,9 @@ protected:
     }
 
     const std::string m_before = "; kept\r\n[sys]\r\nsbfs=zh\r\nsbqy=sys\r\n[other]\r\nx=1\r\n";
-    fs::path m_folder;
-    fs::path m_file;
+    testsupport::TemporaryFolder m_temporary{"marqeth-settings"};
+    const fs::path m_folder = m_temporary.path();
+    const fs::path m_file = m_folder / "test.ini";
 };
 
 TEST_F(SettingsProfileFailedWrite, FailedRenameKeepsThePreviousFile)
@@ -114,7 +100,7 @@ TEST_F(SettingsProfileFailedWrite, NextWriteSucceedsAfterAFailure)
     EXPECT_FALSE(settings::writeProfileText(m_file, "sys", "sbfs", "en"));
     g_failRename = false;
     ASSERT_TRUE(settings::writeProfileText(m_file, "sys", "sbfs", "en"));
-    EXPECT_EQ(slurp(m_file), "; kept\r\n[sys]\r\nsbfs=en\r\nsbqy=sys\r\n[other]\r\nx=1\r\n");
+    EXPECT_EQ(readBytes(m_file), "; kept\r\n[sys]\r\nsbfs=en\r\nsbqy=sys\r\n[other]\r\nx=1\r\n");
 }
 
 } // namespace

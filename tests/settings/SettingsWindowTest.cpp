@@ -2,9 +2,7 @@
 
 #include <dlfcn.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Bytes.h"
+#include "Control.h"
+#include "Gbk.h"
 #include "app/AppState.h"
 #include "app/Files.h"
 #include "app/GbkCodec.h"
@@ -28,24 +29,12 @@
 #include "settings/ProfileFile.h"
 
 namespace fs = std::filesystem;
+using testsupport::control;
+using testsupport::gbk;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 namespace {
-
-std::string g(const QString& text)
-{
-    return app::qStringToGbk(text);
-}
-
-std::string slurp(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void spit(const fs::path& file, const std::string& bytes)
-{
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 /** Message boxes return at once; each call is recorded, and a test may look around meanwhile. */
 class FakeHost : public app::HostServices
@@ -106,13 +95,6 @@ private:
             qFatal("the settings window did not open");
         return window;
     }
-    template <typename T> static T* control(QWidget* window, const char* name)
-    {
-        T* found = window->findChild<T*>(QString::fromUtf8(name));
-        if (!found)
-            qFatal("control %s is missing", name);
-        return found;
-    }
     static QComboBox* box(QWidget* window, const char* name) { return control<QComboBox>(window, name); }
     static QString label(QWidget* window, const char* name) { return control<QLabel>(window, name)->text(); }
     static QCheckBox* pasteBox(QWidget* window) { return control<QCheckBox>(window, "选择框1"); }
@@ -137,7 +119,7 @@ private:
         const std::pair<const char*, QString> values[] = {
             {"sbfs", language}, {"sbqy", scope}, {"sfzdyx", startOnOpen}, {"zdzt", autoPaste}};
         for (const auto& [key, value] : values)
-            QVERIFY(settings::writeProfileText(m_file, "sys", key, g(value)));
+            QVERIFY(settings::writeProfileText(m_file, "sys", key, gbk(value)));
     }
 
     std::optional<QTemporaryDir> m_folder;
@@ -326,8 +308,8 @@ private slots:
     void saveWritesConfirmsThenCloses()
     {
         const std::string otherLines =
-            g("; 从另一台电脑带来\r\n[sys]\r\nltcx=\"chat.exe\" -q\r\nsxhzdkq=真\r\n");
-        spit(m_file, otherLines);
+            gbk("; 从另一台电脑带来\r\n[sys]\r\nltcx=\"chat.exe\" -q\r\nsxhzdkq=真\r\n");
+        writeBytes(m_file, otherLines);
         QWidget* window = open();
         pick(box(window, "组合框1"), 1);
         pick(box(window, "组合框2"), 1);
@@ -339,18 +321,19 @@ private slots:
         std::string fileWhileShown;
         bool openWhileShown = false;
         m_host.whileShown = [&] {
-            fileWhileShown = slurp(m_file);
+            fileWhileShown = readBytes(m_file);
             openWhileShown = guard && guard->isVisible();
         };
         QTest::mouseClick(control<QPushButton>(window, "按钮1"), Qt::LeftButton);
 
         QCOMPARE(m_host.shown.size(), size_t(1));
-        QCOMPARE(m_host.shown[0].content, g("设置成功!!"));
+        QCOMPARE(m_host.shown[0].content, gbk("设置成功!!"));
         QCOMPARE(m_host.shown[0].style, app::kStyleInformation);
-        QCOMPARE(m_host.shown[0].title, g("成功"));
+        QCOMPARE(m_host.shown[0].title, gbk("成功"));
         QVERIFY2(openWhileShown, "the window was gone before the message box");
         // the new keys follow the others in the order they were written
-        QCOMPARE(fileWhileShown, otherLines + g("sbfs=英文\r\nsbqy=程序本身\r\nsfzdyx=不好\r\nzdzt=真\r\n"));
+        QCOMPARE(fileWhileShown,
+                 otherLines + gbk("sbfs=英文\r\nsbqy=程序本身\r\nsfzdyx=不好\r\nzdzt=真\r\n"));
         QTRY_VERIFY2(guard.isNull(), "the window was not destroyed after the message box");
 
         window = open();
@@ -364,13 +347,13 @@ private slots:
     {
         QWidget* window = open();
         QTest::mouseClick(control<QPushButton>(window, "按钮1"), Qt::LeftButton);
-        QCOMPARE(slurp(m_file), g("[sys]\r\nsbfs=中文\r\nsbqy=系统\r\nsfzdyx=是的\r\nzdzt=假\r\n"));
+        QCOMPARE(readBytes(m_file), gbk("[sys]\r\nsbfs=中文\r\nsbqy=系统\r\nsfzdyx=是的\r\nzdzt=假\r\n"));
         QCOMPARE(m_host.shown.size(), size_t(1));
     }
 
     void saveReplacesTheFileOnce()
     {
-        spit(m_file, g("[sys]\r\nsbfs=英文\r\n"));
+        writeBytes(m_file, gbk("[sys]\r\nsbfs=英文\r\n"));
         QWidget* window = open();
         g_renamesOnto = m_file;
         g_renames = 0;
@@ -378,7 +361,7 @@ private slots:
         g_renamesOnto.clear();
         // one replacement of the whole file: a save killed half way leaves the old values or the new
         QCOMPARE(g_renames, 1);
-        QCOMPARE(slurp(m_file), g("[sys]\r\nsbfs=英文\r\nsbqy=系统\r\nsfzdyx=是的\r\nzdzt=假\r\n"));
+        QCOMPARE(readBytes(m_file), gbk("[sys]\r\nsbfs=英文\r\nsbqy=系统\r\nsfzdyx=是的\r\nzdzt=假\r\n"));
     }
 
     void saveWarnsAndStaysOpenWhenTheFileCannotBeWritten_data()
@@ -399,22 +382,22 @@ private slots:
         const fs::path target = m_file.parent_path() / "elsewhere.ini";
         switch (Obstacle(obstacle)) {
         case Obstacle::ReadOnlyFile:
-            spit(m_file, "[sys]\r\n");
+            writeBytes(m_file, "[sys]\r\n");
             fs::permissions(m_file, fs::perms::owner_read);
             break;
         case Obstacle::Folder:
             fs::create_directory(m_file);
             break;
         case Obstacle::LinkToReadOnlyFile:
-            spit(target, "[sys]\r\n");
+            writeBytes(target, "[sys]\r\n");
             fs::permissions(target, fs::perms::owner_read);
             fs::create_symlink(target, m_file);
             break;
         case Obstacle::HugeFile:
-            spit(m_file, "[sys]\r\n;" + std::string(settings::kMaxProfileFileBytes, 'x') + "\r\n");
+            writeBytes(m_file, "[sys]\r\n;" + std::string(settings::kMaxProfileFileBytes, 'x') + "\r\n");
             break;
         }
-        const std::string before = fs::is_regular_file(m_file) ? slurp(m_file) : std::string();
+        const std::string before = fs::is_regular_file(m_file) ? readBytes(m_file) : std::string();
 
         QPointer<QWidget> window = open();
         pick(box(window, "组合框1"), 1);
@@ -430,7 +413,7 @@ private slots:
         QVERIFY2(window && window->isVisible(), "the window closed although nothing was saved");
         QCOMPARE(box(window, "组合框1")->currentIndex(), 1);
         if (fs::is_regular_file(m_file))
-            QCOMPARE(slurp(m_file), before);
+            QCOMPARE(readBytes(m_file), before);
 
         // once the obstacle is gone the same window saves and confirms
         if (fs::is_directory(m_file) || fs::is_symlink(m_file) || fs::file_size(m_file) > 100)
@@ -439,21 +422,21 @@ private slots:
             fs::permissions(m_file, fs::perms::owner_read | fs::perms::owner_write);
         QTest::mouseClick(control<QPushButton>(window, "按钮1"), Qt::LeftButton);
         QCOMPARE(m_host.shown.size(), size_t(2));
-        QCOMPARE(m_host.shown[1].content, g("设置成功!!"));
-        QCOMPARE(settings::readProfileText(m_file, "sys", "sbfs"), g("英文"));
+        QCOMPARE(m_host.shown[1].content, gbk("设置成功!!"));
+        QCOMPARE(settings::readProfileText(m_file, "sys", "sbfs"), gbk("英文"));
         QTRY_VERIFY(window.isNull());
     }
 
     void addWordsButtonDoesNothing()
     {
         writeSettings("英文", "系统", "不好", "真");
-        const std::string before = slurp(m_file);
+        const std::string before = readBytes(m_file);
         QWidget* window = open();
         pick(box(window, "组合框2"), 1);
         QTest::mouseClick(control<QPushButton>(window, "按钮2"), Qt::LeftButton);
         QCoreApplication::processEvents();
         QVERIFY(app::WindowManager::instance().window("SettingsWindow") == window);
-        QCOMPARE(slurp(m_file), before);
+        QCOMPARE(readBytes(m_file), before);
         QVERIFY(m_host.shown.empty());
         QCOMPARE(box(window, "组合框1")->currentIndex(), 1);
         QCOMPARE(box(window, "组合框2")->currentIndex(), 1);
@@ -495,7 +478,7 @@ private slots:
         QWidget* window = open();
         QCOMPARE(box(window, "组合框1")->currentIndex(), 1);
         QTest::mouseClick(control<QPushButton>(window, "按钮1"), Qt::LeftButton);
-        QCOMPARE(settings::readProfileText(m_file, "sys", "sbfs"), g("英文"));
+        QCOMPARE(settings::readProfileText(m_file, "sys", "sbfs"), gbk("英文"));
         app::setRunDirectoryForTesting(previous);
     }
 };

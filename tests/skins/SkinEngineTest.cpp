@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "Bytes.h"
 #include "app/Files.h"
 #include "skins/BuiltinData.h"
 #include "skins/SkinCatalog.h"
@@ -29,14 +30,9 @@
 #include "skins/SkinSwitcher.h"
 
 namespace fs = std::filesystem;
+using testsupport::readBytes;
 
 namespace {
-
-std::string fileContent(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string carriedEngine()
 {
@@ -58,7 +54,7 @@ QColor skinColour(int number, const char* key)
 
 bool engineIsMapped(const fs::path& path)
 {
-    return fileContent("/proc/self/maps").find(path.string()) != std::string::npos;
+    return readBytes("/proc/self/maps").find(path.string()) != std::string::npos;
 }
 
 const QString kSans = QStringLiteral("\"Noto Sans CJK SC\", \"WenQuanYi Micro Hei\"");
@@ -176,15 +172,15 @@ void SkinEngineTest::deploysOurEngineOverAnyOtherFile()
 
     skins::deploySkinEngine();
     QCOMPARE(fs::file_size(path), skins::skinEngineLibrary().size());
-    QVERIFY(fileContent(path) == carriedEngine());
+    QVERIFY(readBytes(path) == carriedEngine());
 
     std::ofstream(path, std::ios::trunc) << "another library";
     skins::deploySkinEngine();
-    QVERIFY2(fileContent(path) == carriedEngine(), "a file that is not our engine was kept");
+    QVERIFY2(readBytes(path) == carriedEngine(), "a file that is not our engine was kept");
 
     fs::remove(path);
     skins::deploySkinEngine();
-    QVERIFY(fileContent(path) == carriedEngine());
+    QVERIFY(readBytes(path) == carriedEngine());
 
     fs::remove(path);
     fs::create_directory(path);
@@ -199,14 +195,14 @@ void SkinEngineTest::loadsTheEngineFromTheRunDirectory()
 {
     QVERIFY(!fs::exists(m_enginePath));
     skins::applySkin(23);
-    QVERIFY(fileContent(m_enginePath) == carriedEngine());
+    QVERIFY(readBytes(m_enginePath) == carriedEngine());
     QVERIFY2(engineIsMapped(m_enginePath), "the engine was not loaded from the run directory");
     QCOMPARE(QApplication::palette().color(QPalette::Window), skinColour(23, "palette.window"));
 
     // deleted while the program runs: the next skin writes it again
     fs::remove(m_enginePath);
     skins::applySkin(4);
-    QVERIFY(fileContent(m_enginePath) == carriedEngine());
+    QVERIFY(readBytes(m_enginePath) == carriedEngine());
     QCOMPARE(QApplication::palette().color(QPalette::Window), skinColour(4, "palette.window"));
 }
 

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <elf.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,47 +15,35 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Bytes.h"
+#include "TemporaryFolder.h"
 #include "app/Files.h"
 #include "skins/BuiltinData.h"
 #include "skins/SkinCatalog.h"
 #include "skins/SkinSwitcher.h"
 
 namespace fs = std::filesystem;
+using testsupport::readBytes;
 
 namespace {
 
 class SkinLoading : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "skins-loading-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_directory = pattern;
-        app::setRunDirectoryForTesting(m_directory);
-    }
-    void TearDown() override { fs::remove_all(m_directory); }
+    void SetUp() override { app::setRunDirectoryForTesting(m_directory); }
 
     fs::path enginePath() const { return m_directory / skins::kEngineFileName; }
 
-    void writeEngineFile(const std::string& content) const
-    {
-        std::ofstream(enginePath(), std::ios::binary | std::ios::trunc) << content;
-    }
+    void writeEngineFile(const std::string& content) const { testsupport::writeBytes(enginePath(), content); }
 
-    fs::path m_directory;
+    testsupport::TemporaryFolder m_temporary{"marqeth-skins-loading"};
+    const fs::path m_directory = m_temporary.path();
 };
 
 std::string carriedEngine()
 {
     const auto library = skins::skinEngineLibrary();
     return {reinterpret_cast<const char*>(library.data()), library.size()};
-}
-
-std::string fileContent(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Where the last loadable segment of the carried engine ends in the file.
@@ -92,7 +79,7 @@ std::vector<ForeignCase> foreignFiles()
         {"the engine cut one byte short of its last segment",
          carriedEngine().substr(0, lastSegmentEnd() - 1)},
         {"the engine with one byte changed", oneByteChanged},
-        {"another library, whose constructor would run", fileContent(NOT_AN_ENGINE)},
+        {"another library, whose constructor would run", readBytes(NOT_AN_ENGINE)},
     };
 }
 
@@ -110,7 +97,7 @@ TEST_F(SkinLoading, AnythingButOurEngineIsReplacedBeforeLoading)
                 std::exit(0);
             },
             ::testing::ExitedWithCode(0), "");
-        EXPECT_EQ(fileContent(enginePath()), carriedEngine());
+        EXPECT_EQ(readBytes(enginePath()), carriedEngine());
         EXPECT_FALSE(fs::exists(mark)) << "code of the foreign file ran";
         fs::remove(enginePath());
     }
@@ -121,7 +108,7 @@ TEST_F(SkinLoading, AForeignFileThatCannotBeReplacedIsFatalAndNeverLoaded)
 {
     const fs::path mark = m_directory / "foreign-code-ran";
     ::setenv("SKINS_TEST_RAN_MARK", mark.c_str(), 1);
-    const std::string foreign = fileContent(NOT_AN_ENGINE);
+    const std::string foreign = readBytes(NOT_AN_ENGINE);
     writeEngineFile(foreign);
     // the run directory is root's and open to others for reading only
     fs::permissions(m_directory, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -139,7 +126,7 @@ TEST_F(SkinLoading, AForeignFileThatCannotBeReplacedIsFatalAndNeverLoaded)
         ::testing::ExitedWithCode(1),
         "SkinH_EL\\.dll could not be loaded:\n.*not the program's own skin engine");
     fs::permissions(m_directory, fs::perms::owner_all);
-    EXPECT_EQ(fileContent(enginePath()), foreign);
+    EXPECT_EQ(readBytes(enginePath()), foreign);
     EXPECT_FALSE(fs::exists(mark)) << "code of the foreign file ran";
     ::unsetenv("SKINS_TEST_RAN_MARK");
 }
@@ -193,7 +180,7 @@ TEST_F(SkinLoading, TheCarriedEngineLoadsWithoutAWindowSystem)
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(fileContent(enginePath()), carriedEngine());
+    EXPECT_EQ(readBytes(enginePath()), carriedEngine());
 }
 
 } // namespace

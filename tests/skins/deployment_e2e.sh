@@ -5,7 +5,6 @@
 set -euo pipefail
 MARQETH_EXE="$1/marqeth"
 source "$(dirname "$0")/skins_e2e_lib.sh"
-trap skins_cleanup EXIT
 start_xvfb
 
 engine_so="$MARQETH_BUILD_DIR/src/skins/engine/libmarqeth_skin_engine.so"
@@ -30,9 +29,9 @@ expect_fatal_start() {
   start_app "$dir" "$@"
   wait_until 20 grep -q 'skin engine library .*SkinH_EL.dll could not be loaded' "$dir/log" ||
     fail "$what: no fatal error naming SkinH_EL.dll within 20 s: $(cat "$dir/log")"
-  wait_until 10 bash -c "xdotool search --onlyvisible --name '^Marqeth$' >/dev/null" ||
+  wait_until 10 window_shown Marqeth ||
     fail "$what: the message box did not appear"
-  box=$(xdotool search --onlyvisible --name '^Marqeth$' | head -1)
+  box=$(window_id Marqeth)
   [ -z "$(main_window_id)" ] || fail "$what: the main window was shown although the engine cannot load"
   xdotool windowfocus --sync "$box" key Return
   wait_for_exit 10 || fail "$what: the program did not end after the message box was closed"

@@ -6,7 +6,6 @@
 set -euo pipefail
 MARQETH_EXE="$1/marqeth"
 source "$(dirname "$0")/skins_e2e_lib.sh"
-trap skins_cleanup EXIT
 start_xvfb
 
 shots="${MARQETH_ARTIFACTS:-$MARQETH_SOURCE_DIR/artifacts}/skins"

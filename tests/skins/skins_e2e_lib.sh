@@ -1,23 +1,11 @@
 # Shared by the skin end-to-end tests: run directories, the program, its windows, pixels.
 # shellcheck shell=bash
 
-source "$MARQETH_SOURCE_DIR/tests/support/xvfb.sh"
+source "$MARQETH_SOURCE_DIR/tests/support/e2e.sh"
 
-SKIN_WORK=$(mktemp -d)
+e2e_new_folder skins
+SKIN_WORK=$new_folder
 chmod 755 "$SKIN_WORK"
-APP_PIDS=()
-
-skins_cleanup() {
-  local pid
-  for pid in "${APP_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  stop_xvfb
-  rm -rf "$SKIN_WORK"
-}
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 # new_run_dir: an empty run directory holding only a copy of the program; prints its path.
 new_run_dir() {
@@ -34,7 +22,7 @@ start_app() {
   shift
   (cd "$dir" && ulimit -c unlimited && exec "$@" ./marqeth) >"$dir/log" 2>&1 &
   APP_PID=$!
-  APP_PIDS+=("$APP_PID")
+  e2e_track "$APP_PID"
 }
 
 # stop_app: ends the running program.

@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "FakeSpeechEngine.h"
+#include "Gbk.h"
 #include "app/EditBoxes.h"
-#include "app/GbkCodec.h"
 #include "app/HostServices.h"
 #include "speech/SpeechVoice.h"
 
@@ -214,13 +214,13 @@ private slots:
         QFETCH(QString, after);
         Window w(kVoices);
         w.output->blockSignals(true);
-        w.output->setContent(app::qStringToGbk(before));
+        w.output->setContent(testsupport::gbk(before));
         w.output->blockSignals(false);
         w.rate->setValue(5);
         if (how == "set")
-            w.output->setContent(app::qStringToGbk(after));
+            w.output->setContent(testsupport::gbk(after));
         else if (how == "append")
-            w.output->append(app::qStringToGbk(after.mid(before.size())));
+            w.output->append(testsupport::gbk(after.mid(before.size())));
         else
             QTest::keyClicks(w.output, after.mid(before.size()));
         QCOMPARE(*w.log, (CallLog{"clipboard", "purge", "rate 312", "speak " + after.toStdString()}));

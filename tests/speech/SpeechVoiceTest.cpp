@@ -1,11 +1,11 @@
 #include "speech/SpeechVoice.h"
 
 #include <climits>
-#include <fstream>
 #include <gtest/gtest.h>
 
+#include "Bytes.h"
 #include "FakeSpeechEngine.h"
-#include "app/GbkCodec.h"
+#include "Gbk.h"
 
 namespace speech {
 namespace {
@@ -33,13 +33,13 @@ struct Fixture
 std::string fileWith(const std::string& name, const std::string& content)
 {
     const std::string path = ::testing::TempDir() + name;
-    std::ofstream(path, std::ios::binary) << content;
+    testsupport::writeBytes(path, content);
     return path;
 }
 
 TEST(SpeechVoiceTest, SpeakFollowsTheModeTable)
 {
-    const std::string plainFile = fileWith("speech-plain.txt", app::utf8ToGbk("文件里的字"));
+    const std::string plainFile = fileWith("speech-plain.txt", testsupport::gbk("文件里的字"));
     const std::string markupFile = fileWith("speech-markup.txt", "<speak>hi</speak>");
     const struct
     {
@@ -49,7 +49,7 @@ TEST(SpeechVoiceTest, SpeakFollowsTheModeTable)
         std::vector<std::string> calls;
     } cases[] = {
         {0, "xing  hang  ", 1, {"speak xing  hang  "}},
-        {0, app::utf8ToGbk("行"), 1, {"speak 行"}},
+        {0, testsupport::gbk("行"), 1, {"speak 行"}},
         {0, "", 1, {"speak "}},
         {0, "<speak>x</speak>", 1, {"markup <speak>x</speak>"}},
         {0, " <speak>x</speak>", 1, {"speak  <speak>x</speak>"}},
@@ -118,7 +118,7 @@ TEST(SpeechVoiceTest, SelectVoiceTakesTheFirstExactDescription)
         {"English", 1, {"voice english"}},
         {"Twin", 1, {"voice dup1"}},
         {"", 1, {"voice empty"}},
-        {app::utf8ToGbk("普通话"), 1, {"voice han"}},
+        {testsupport::gbk("普通话"), 1, {"voice han"}},
         {"english", 0, {}},
         {"English ", 0, {}},
         {"Nobody", 0, {}},
@@ -142,7 +142,7 @@ TEST(SpeechVoiceTest, ListVoicesGivesDescriptionsInEngineOrderAsGbk)
 {
     Fixture f({voice("b", "Zulu"), voice("a", "Chinese (Mandarin)"), voice("c", "中文")});
     EXPECT_EQ(f.speechVoice->listVoices(),
-              (app::TextArray{"Zulu", "Chinese (Mandarin)", app::utf8ToGbk("中文")}));
+              (app::TextArray{"Zulu", "Chinese (Mandarin)", testsupport::gbk("中文")}));
 }
 
 TEST(SpeechVoiceTest, FailedEnumerationGivesNothing)

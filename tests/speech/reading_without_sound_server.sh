@@ -4,40 +4,39 @@
 # With its logging categories switched on it says why nothing is heard; switched off, it says nothing.
 set -euo pipefail
 bin_dir=$1
-# shellcheck source=../support/xvfb.sh
-source "$MARQETH_SOURCE_DIR/tests/support/xvfb.sh"
+# shellcheck source=../support/e2e.sh
+source "$MARQETH_SOURCE_DIR/tests/support/e2e.sh"
 
-work=$(mktemp -d /tmp/marqeth-reading.XXXXXX)
-app_pid=""
-cleanup() {
-  if [ -n "$app_pid" ]; then
-    kill "$app_pid" 2>/dev/null || true
-    wait "$app_pid" 2>/dev/null || true
-  fi
-  stop_xvfb # xclip, if it still holds the clipboard, ends with the display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+e2e_new_folder reading
+work=$new_folder
 
-clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
 clipboard_is() { [ "$(clipboard)" = "$1" ]; }
+# xclip goes on holding the clipboard in the background; it ends with the display at exit.
 hold_clipboard() {
   printf '%s' "$1" | xclip -selection clipboard -i -display "$DISPLAY"
   wait_until 5 clipboard_is "$1" || fail "xclip could not take the clipboard"
 }
 
+# start_and_focus FAILURE [NAME=VALUE...]: starts the program with those variables, waits for its
+# main window and gives it the focus; sets win, and X and Y for click_at.
+start_and_focus() {
+  local failure=$1
+  shift
+  env "$@" "$work/marqeth" >"$work/log" 2>&1 &
+  app_pid=$!
+  e2e_track "$app_pid"
+  wait_for_window Marqeth 30 || fail "$failure: $(cat "$work/log")"
+  win=$(window_id Marqeth)
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  xdotool windowfocus --sync "$win"
+}
+click_at() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; } # --sync would wait for ever when the pointer is already there
+
 start_xvfb
 cp "$bin_dir/marqeth" "$work/"
 mkdir -p "$work/pulse"
 export PULSE_SERVER="unix:$work/pulse/no-server-here" PULSE_RUNTIME_PATH="$work/pulse"
-QT_LOGGING_RULES='marqeth.*=true' "$work/marqeth" >"$work/log" 2>&1 &
-app_pid=$!
-wait_for_window Marqeth 30 || fail "the main window did not appear: $(cat "$work/log")"
-win=$(xdotool search --onlyvisible --name '^Marqeth$' | head -1)
-eval "$(xdotool getwindowgeometry --shell "$win")"
-xdotool windowfocus --sync "$win"
-click_at() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; } # --sync would wait for ever when the pointer is already there
+start_and_focus "the main window did not appear" QT_LOGGING_RULES='marqeth.*=true'
 
 # Another program copies after our window's last event; typing into the output box must empty it.
 hold_clipboard "held by another program"
@@ -57,18 +56,11 @@ wait_until 10 clipboard_is "" || fail "the window stopped handling changes of th
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/log")"
 wait_until 10 grep -q '^marqeth.speech: no sound server' "$work/log" ||
   fail "with marqeth.* logging on, nothing said that there is no sound server: $(cat "$work/log")"
-kill "$app_pid"
-wait "$app_pid" 2>/dev/null || true
-app_pid=""
+e2e_stop_programs
 
 # Without espeak-ng's data the program starts silently: its window, and no message box beside it.
 mkdir -p "$work/no-data/espeak-ng-data"
-ESPEAK_DATA_PATH="$work/no-data" "$work/marqeth" >"$work/log" 2>&1 &
-app_pid=$!
-wait_for_window Marqeth 30 || fail "without speech data the main window did not appear: $(cat "$work/log")"
-win=$(xdotool search --onlyvisible --name '^Marqeth$' | head -1)
-eval "$(xdotool getwindowgeometry --shell "$win")"
-xdotool windowfocus --sync "$win"
+start_and_focus "without speech data the main window did not appear" ESPEAK_DATA_PATH="$work/no-data"
 hold_clipboard "held once more"
 click_at 552 160
 xdotool type --delay 30 "b"

@@ -1,17 +1,13 @@
 # Sourced by end-to-end tests: a private PulseAudio with a speaker sink and a virtual 16 kHz microphone.
 # shellcheck shell=bash
 source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
+PULSE_DAEMON_SCRIPT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/pulse_daemon.sh"
 
 start_pulse() {
   export PULSE_RUNTIME_PATH=$(mktemp -d /tmp/marqeth-pulse.XXXXXX)
   export PULSE_STATE_PATH=$PULSE_RUNTIME_PATH PULSE_CONFIG_PATH=$PULSE_RUNTIME_PATH
   export PULSE_SERVER="unix:$PULSE_RUNTIME_PATH/native"
-  pulseaudio -n --exit-idle-time=-1 --system=false --daemonize=no --log-target=stderr \
-    --load="module-native-protocol-unix socket=$PULSE_RUNTIME_PATH/native auth-anonymous=1" \
-    --load="module-null-sink sink_name=spk" \
-    --load="module-null-sink sink_name=micsink rate=16000 channels=1" \
-    --load="module-remap-source master=micsink.monitor source_name=vmic" \
-    --load=module-always-sink >"$PULSE_RUNTIME_PATH/log" 2>&1 &
+  bash "$PULSE_DAEMON_SCRIPT" "$PULSE_RUNTIME_PATH" >"$PULSE_RUNTIME_PATH/log" 2>&1 &
   PULSE_PID=$!
   local deadline=$((SECONDS + 15))
   while [ $SECONDS -lt $deadline ]; do

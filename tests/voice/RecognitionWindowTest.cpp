@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -18,12 +17,14 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "Bytes.h"
 #include "FakeRecognizer.h"
+#include "Gbk.h"
+#include "TemporaryFolder.h"
 #include "VoiceFakes.h"
 #include "app/AppState.h"
 #include "app/EditBoxes.h"
 #include "app/Files.h"
-#include "app/GbkCodec.h"
 #include "app/TextOps.h"
 #include "app/WindowManager.h"
 #include "settings/ProfileFile.h"
@@ -36,26 +37,12 @@
 
 namespace fs = std::filesystem;
 using app::Text;
+using testsupport::gbk;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 namespace {
 
-Text gbk(const QString& text)
-{
-    return app::qStringToGbk(text);
-}
-
-std::string readBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 /** Remembers the caption each time the button is painted. */
 class PaintWatcher : public QObject
@@ -130,6 +117,7 @@ private:
     app::TextEditBox* transcriptBox() const;
     voicetest::FakeRecognizer* recognizer() const { return m_journal.live; }
 
+    std::unique_ptr<testsupport::TemporaryFolder> m_runFolder;
     fs::path m_runDir;
     voicetest::CallLog m_log;
     voicetest::RecognizerJournal m_journal;
@@ -142,8 +130,8 @@ private:
 
 void RecognitionWindowTest::init()
 {
-    char pattern[] = "/tmp/marqeth-recowin-XXXXXX";
-    m_runDir = ::mkdtemp(pattern);
+    m_runFolder = std::make_unique<testsupport::TemporaryFolder>("marqeth-recowin");
+    m_runDir = m_runFolder->path();
     app::setRunDirectoryForTesting(m_runDir);
     // rescued transcripts go here, never into the real user's folder
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString((m_runDir / "data").string()));
@@ -176,8 +164,7 @@ void RecognitionWindowTest::cleanup()
     voice::setKeyInjector(nullptr);
     app::setHostServices(nullptr);
     app::resetAppStateForTesting();
-    std::error_code ignored;
-    fs::remove_all(m_runDir, ignored);
+    m_runFolder.reset();
 }
 
 RecognitionWindow* RecognitionWindowTest::openWindow()
@@ -491,7 +478,7 @@ void RecognitionWindowTest::closingWithTheLastChangeUnsavedKeepsTheText()
     QVERIFY2(message.rfind("message ", 0) == 0, message.c_str());
     if (dataFolderUsable) {
         QCOMPARE(readBytes(rescue), text);
-        QVERIFY2(message.find(app::utf8ToGbk(rescue.string())) != std::string::npos, message.c_str());
+        QVERIFY2(message.find(gbk(rescue.string())) != std::string::npos, message.c_str());
         QCOMPARE(m_log.size(), size_t(1));
     } else {
         QVERIFY(!fs::exists(rescue));

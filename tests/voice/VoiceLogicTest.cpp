@@ -1,11 +1,12 @@
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 
+#include "Bytes.h"
+#include "Gbk.h"
+#include "TemporaryFolder.h"
 #include "VoiceFakes.h"
 #include "app/AppState.h"
 #include "app/Files.h"
@@ -20,46 +21,12 @@
 namespace fs = std::filesystem;
 using app::Text;
 using app::TextArray;
+using testsupport::gbk;
+using testsupport::readBytes;
+using testsupport::utf8FromGbk;
+using testsupport::writeBytes;
 
 namespace {
-
-Text gbk(const char* utf8)
-{
-    return app::utf8ToGbk(utf8);
-}
-
-std::string readBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/marqeth-voice-XXXXXX";
-        m_path = ::mkdtemp(pattern);
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(m_path, ignored);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 // ---- word list ----
 
@@ -118,7 +85,7 @@ TEST(RecognitionRules, CodesAndSwitchesComeOnlyFromTheExactWords)
     for (const Text& other :
          {Text(), gbk("中文"), gbk("系统"), gbk("英文 "), gbk(" 英文"), Text("1"), gbk("英"),
           gbk("程序本身 "), gbk("不好"), gbk("假"), gbk("是的的"), gbk("真 ")}) {
-        SCOPED_TRACE(app::gbkToUtf8(other));
+        SCOPED_TRACE(utf8FromGbk(other));
         EXPECT_EQ(voice::languageCodeOf(other), "0");
         EXPECT_EQ(voice::scopeCodeOf(other), "0");
         EXPECT_FALSE(voice::isYesWord(other));
@@ -157,7 +124,7 @@ fs::path named(const fs::path& folder, const char* utf8Name)
 
 TEST(TranscriptFile, TakesTheStampNameAndWritesNothingBeforeTheFirstSave)
 {
-    TempFolder folder;
+    testsupport::TemporaryFolder folder{"marqeth-voice"};
     const voice::TranscriptFile file(folder.path(), kStamp);
     EXPECT_EQ(file.path(), named(folder.path(), "2021年6月1日8时5分9秒.txt"));
     EXPECT_TRUE(fs::is_empty(folder.path()));
@@ -172,7 +139,7 @@ TEST(TranscriptFile, TakesTheStampNameAndWritesNothingBeforeTheFirstSave)
 
 TEST(TranscriptFile, NeverTakesTheNameOfAnExistingEntry)
 {
-    TempFolder folder;
+    testsupport::TemporaryFolder folder{"marqeth-voice"};
     const fs::path plain = named(folder.path(), "2021年6月1日8时5分9秒.txt");
     const fs::path second = named(folder.path(), "2021年6月1日8时5分9秒(2).txt");
     const fs::path third = named(folder.path(), "2021年6月1日8时5分9秒(3).txt");
@@ -201,7 +168,7 @@ TEST(TranscriptFile, NeverTakesTheNameOfAnExistingEntry)
 
 TEST(TranscriptFile, AFailedSaveKeepsTheOldContentAndTheNextOneTriesAgain)
 {
-    TempFolder folder;
+    testsupport::TemporaryFolder folder{"marqeth-voice"};
     const voice::TranscriptFile file(folder.path(), kStamp);
     ASSERT_TRUE(file.save("one"));
     fs::permissions(file.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -214,7 +181,7 @@ TEST(TranscriptFile, AFailedSaveKeepsTheOldContentAndTheNextOneTriesAgain)
 
 TEST(TranscriptFile, MissingFolderFailsWithoutCreatingIt)
 {
-    TempFolder folder;
+    testsupport::TemporaryFolder folder{"marqeth-voice"};
     const voice::TranscriptFile file(folder.path() / "gone", kStamp);
     EXPECT_FALSE(file.save("text"));
     EXPECT_FALSE(fs::exists(folder.path() / "gone"));

@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "Control.h"
 #include "app/AppState.h"
 #include "app/EditBoxes.h"
 #include "app/GbkCodec.h"
@@ -48,13 +49,7 @@ class MainWindowTest : public QObject
     std::unique_ptr<pinyin::MainWindow> m_window;
     QuietHost m_host;
 
-    template <class T> T* control(const char* name)
-    {
-        auto* found = m_window->findChild<T*>(QString::fromUtf8(name));
-        if (!found)
-            qFatal("missing control %s", name);
-        return found;
-    }
+    template <class T> T* control(const char* name) { return testsupport::control<T>(m_window.get(), name); }
     app::LineEditBox* input() { return control<app::LineEditBox>("编辑框1"); }
     app::LineEditBox* output() { return control<app::LineEditBox>("编辑框2"); }
     QString counter() { return control<QLabel>("透明标签2")->text(); }

@@ -2,10 +2,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
+
+#include "TemporaryFolder.h"
 
 namespace platform {
 namespace {
@@ -18,9 +19,8 @@ using Clock = std::chrono::steady_clock;
 TEST(PulseSinkTest, WithoutServerDropsTheTextAndTriesAgainForTheNext)
 {
     // A folder of its own: the client may create it, and another suite may run at the same time.
-    std::string pattern = ::testing::TempDir() + "marqeth-no-pulse-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::string folder = pattern;
+    const testsupport::TemporaryFolder temporary("marqeth-no-pulse");
+    const std::string folder = temporary.path().string();
     setenv("PULSE_SERVER", ("unix:" + folder + "/native").c_str(), 1);
     setenv("PULSE_RUNTIME_PATH", folder.c_str(), 1);
     const std::vector<std::int16_t> samples(441, 1000);
@@ -49,7 +49,6 @@ TEST(PulseSinkTest, WithoutServerDropsTheTextAndTriesAgainForTheNext)
     EXPECT_LT(Clock::now() - start, 5s);
     unsetenv("PULSE_SERVER");
     unsetenv("PULSE_RUNTIME_PATH");
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

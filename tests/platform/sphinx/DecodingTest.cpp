@@ -3,8 +3,8 @@
 #include <set>
 #include <sstream>
 
+#include "Gbk.h"
 #include "TestAudio.h"
-#include "app/GbkCodec.h"
 #include "platform/espeak/EspeakEngine.h"
 #include "platform/sphinx/EngineCatalogue.h"
 #include "platform/sphinx/PhraseDecoder.h"
@@ -174,7 +174,7 @@ TEST_F(Decoding, EveryKindOfItemGetsModelPhonesOrIsSkipped)
     };
     app::TextArray items;
     for (const auto& c : cases)
-        items.push_back(app::utf8ToGbk(c.utf8));
+        items.push_back(testsupport::gbk(c.utf8));
     ASSERT_TRUE(s_decoder->setWordList(items));
     const auto list = s_decoder->wordList();
     for (std::size_t i = 0; i < cases.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "TemporaryFolder.h"
 #include "platform/sphinx/CepstralMeanStore.h"
 #include "platform/sphinx/EngineCatalogue.h"
 #include "platform/sphinx/LetterToSound.h"
@@ -82,16 +83,6 @@ TEST(PinyinTableFile, ReadsSyllablesAndIgnoresComments)
 class EngineFolder : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_root = std::filesystem::temp_directory_path() /
-                 ("sphinx-engines-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_root);
-        std::filesystem::create_directories(m_root);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_root); }
-
     // A model folder with the files an engine.ini names.
     std::filesystem::path addModel(const std::string& name, const std::string& ini)
     {
@@ -103,7 +94,8 @@ protected:
         return folder;
     }
 
-    std::filesystem::path m_root;
+    testsupport::TemporaryFolder m_temporary{"marqeth-sphinx-engines"};
+    const std::filesystem::path m_root = m_temporary.path();
 };
 
 const char* kMandarinIni = "[engine]\n"

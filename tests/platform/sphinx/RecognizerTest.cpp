@@ -1,7 +1,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <thread>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,13 +10,15 @@
 #include <QWidget>
 #include <qpa/qwindowsysteminterface.h>
 
-#include "ModalWatchdog.h"
 #include "TestAudio.h"
+#include "WaitFor.h"
 #include "platform/sphinx/SessionRetirement.h"
 #include "platform/sphinx/SphinxSpeechRecognizer.h"
 
 using namespace sphinx;
 using namespace sphinxtest;
+using testsupport::waitFor;
+using testsupport::WhileWaiting;
 
 namespace {
 
@@ -29,23 +30,6 @@ void focusAnotherProgram()
 }
 
 constexpr auto kGoForward = "go forward ten meters";
-
-// Waits for a condition with a deadline, processing events (or not, to let phrases pile up).
-template <typename Condition>
-bool waitFor(Condition condition, int milliseconds = 20000, bool processEvents = true)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        if (processEvents)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 std::vector<Engine> englishEngines()
 {
@@ -231,7 +215,7 @@ private slots:
         both.insert(both.end(), second.begin(), second.end());
         rig.mic->play(both);
         // let both phrases queue up before the GUI thread looks at its notifications
-        QVERIFY2(waitFor([&] { return rig.recognizer->pendingPhrases() == 2; }, 20000, false),
+        QVERIFY2(waitFor([&] { return rig.recognizer->pendingPhrases() == 2; }, 20000, WhileWaiting::Sleep),
                  "two phrases did not queue up");
         rig.recognizer->deliverPending();
         if (stopInHandler)
@@ -365,7 +349,7 @@ private slots:
                          }
                          return pending > 0 && still.elapsed() > 100;
                      },
-                     60000, false),
+                     60000, WhileWaiting::Sleep),
                  "the microphone never stood still after the speech");
         QElapsedTimer timer;
         timer.start();
@@ -427,7 +411,8 @@ private slots:
             QVERIFY(rig.recognizer->start(1, 0));
             QVERIFY(rig.recognizer->setWordList({"open file"}));
             rig.mic->play(utterance(m_goForward));
-            QVERIFY(waitFor([&] { return rig.recognizer->pendingPhrases() == 1; }, 20000, false));
+            QVERIFY(
+                waitFor([&] { return rig.recognizer->pendingPhrases() == 1; }, 20000, WhileWaiting::Sleep));
         } // destroyed with a phrase and its notification pending
         QCoreApplication::processEvents();
     }

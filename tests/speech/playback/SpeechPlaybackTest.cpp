@@ -13,10 +13,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Control.h"
+#include "Gbk.h"
+#include "PulseDaemon.h"
 #include "app/AppState.h"
 #include "app/EditBoxes.h"
 #include "app/Files.h"
-#include "app/GbkCodec.h"
 #include "app/HostServices.h"
 #include "pinyin/MainWindow.h"
 #include "speech/SpeechVoice.h"
@@ -35,57 +37,6 @@ double msFor(std::ptrdiff_t samples)
 {
     return 1000.0 * double(samples) / kRate;
 }
-
-/** A PulseAudio daemon with a null sink "spk", on a socket of its own. */
-class PulseDaemon
-{
-public:
-    PulseDaemon()
-    {
-        const QByteArray path = m_dir.path().toUtf8();
-        qputenv("PULSE_RUNTIME_PATH", path);
-        qputenv("PULSE_STATE_PATH", path);
-        qputenv("PULSE_CONFIG_PATH", path);
-        qputenv("PULSE_SERVER", "unix:" + path + "/native");
-    }
-    ~PulseDaemon() { stop(); }
-
-    bool start()
-    {
-        m_process.setProgram("pulseaudio");
-        m_process.setArguments(
-            {"-n", "--exit-idle-time=-1", "--system=false", "--daemonize=no",
-             "--load=module-native-protocol-unix socket=" + m_dir.path() + "/native auth-anonymous=1",
-             "--load=module-null-sink sink_name=spk", "--load=module-always-sink"});
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start();
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 15000) {
-            if (QProcess::execute("pactl", {"set-default-sink", "spk"}) == 0)
-                return true;
-            if (m_process.state() == QProcess::NotRunning)
-                break;
-            QTest::qWait(100);
-        }
-        qWarning("PulseAudio did not start: %s", m_process.readAll().constData());
-        return false;
-    }
-
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-};
 
 /** Records the sink's monitor as it plays: 16-bit mono samples, one per 1/22050 s. */
 class MonitorRecorder
@@ -211,17 +162,11 @@ class SpeechPlaybackTest : public QObject
     QTemporaryDir m_runDirectory;
     QuietHost m_host;
     std::unique_ptr<SpeechLog> m_speechLog;
-    std::unique_ptr<PulseDaemon> m_pulse;
+    std::unique_ptr<testsupport::PulseDaemon> m_pulse;
     std::unique_ptr<pinyin::MainWindow> m_window;
     MonitorRecorder m_recorder;
 
-    template <class T> T* control(const char* name)
-    {
-        auto* found = m_window->findChild<T*>(QString::fromUtf8(name));
-        if (!found)
-            qFatal("missing control %s", name);
-        return found;
-    }
+    template <class T> T* control(const char* name) { return testsupport::control<T>(m_window.get(), name); }
     app::LineEditBox* output() { return control<app::LineEditBox>("编辑框2"); }
     /** Clicks a button; how long its handler took, in ms. */
     qint64 click(const char* name)
@@ -234,7 +179,7 @@ class SpeechPlaybackTest : public QObject
     /** Puts text into the output box without reading it (the write reads; the stop silences it). */
     [[nodiscard]] bool putOutput(const char* utf8)
     {
-        output()->setContent(app::utf8ToGbk(utf8));
+        output()->setContent(testsupport::gbk(utf8));
         const std::size_t atStop = m_recorder.position();
         click("按钮4");
         return m_recorder.waitForSilence(atStop, 300, 10000);
@@ -255,7 +200,7 @@ private slots:
         app::setRunDirectoryForTesting(m_runDirectory.path().toStdString());
         app::setHostServices(&m_host);
         m_speechLog = std::make_unique<SpeechLog>();
-        m_pulse = std::make_unique<PulseDaemon>();
+        m_pulse = std::make_unique<testsupport::PulseDaemon>();
         QVERIFY2(m_pulse->start(), "could not start PulseAudio");
         app::appState().speechVoice = speech::createSpeechVoice();
         QVERIFY2(app::appState().speechVoice->isAvailable(), "espeak-ng did not start");
@@ -352,7 +297,7 @@ private slots:
     void aLookUpReadsTheWholeTextOnce()
     {
         QVERIFY2(putOutput(""), kStillSounding);
-        control<app::LineEditBox>("编辑框1")->setContent(app::utf8ToGbk("行"));
+        control<app::LineEditBox>("编辑框1")->setContent(testsupport::gbk("行"));
         const std::size_t from = m_recorder.position();
         click("按钮1");
         QVERIFY2(!output()->content().empty(), "the look-up of 行 gave no reading");

@@ -13,12 +13,13 @@
 #include <QTest>
 
 #include "../TestAudio.h"
-#include "ModalWatchdog.h"
+#include "WaitFor.h"
 #include "app/Files.h"
 #include "platform/sphinx/SphinxSpeechRecognizer.h"
 
 using namespace sphinx;
 using namespace sphinx::training;
+using testsupport::waitFor;
 
 namespace {
 
@@ -65,18 +66,6 @@ std::vector<std::int16_t> tone(std::int16_t amplitude, std::size_t length = 1600
     for (std::size_t t = 0; t < length; ++t)
         samples[t] = static_cast<std::int16_t>(t % 40 < 20 ? amplitude : -amplitude);
     return samples;
-}
-
-template <typename Condition> bool waitFor(Condition condition, int milliseconds = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 Engine englishEngine()
