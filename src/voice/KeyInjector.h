@@ -26,9 +26,7 @@ public:
 /** The virtual-key code of a text's first byte under the current layout; 0 for the empty text. */
 std::int32_t virtualKeyOfText(const app::Text& text);
 
-/** The injector in force: XTest unless a test put another in place. */
+/** The platform's injector; defined by the platform library the program links. */
 KeyInjector& keyInjector();
-/** Puts another injector in place (tests); nullptr restores the real one. Not owned. */
-void setKeyInjector(KeyInjector* injector);
 
 } // namespace voice

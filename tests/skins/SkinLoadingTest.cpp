@@ -33,7 +33,7 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "skins-loading-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_directory = pattern;
-        app::setRunDirectoryForTesting(m_directory);
+        app::useRunDirectory(m_directory);
     }
     void TearDown() override { fs::remove_all(m_directory); }
 

@@ -154,6 +154,10 @@ private slots:
     void modalOpeningLocksTheOtherWindowsUntilDestroyed();
 
 private:
+    voice::RecognitionServices services() const
+    {
+        return {.host = *m_host, .hotkeys = *m_hotkeys, .keys = *m_keys, .makeRecognizer = m_makeRecognizer};
+    }
     RecognitionWindow* openWindow();
     void writeSettings(const QString& utf8Lines);
     QPushButton* button(const char* name) const;
@@ -167,6 +171,7 @@ private:
     std::unique_ptr<voicetest::RecordingHost> m_host;
     std::unique_ptr<voicetest::RecordingKeys> m_keys;
     std::unique_ptr<RecordingHotkeys> m_hotkeys;
+    voice::RecognizerFactory m_makeRecognizer;
     QPointer<voice::RecognitionWindow> m_window;
 };
 
@@ -174,7 +179,7 @@ void RecognitionWindowTest::init()
 {
     char pattern[] = "/tmp/marqeth-recowin-XXXXXX";
     m_runDir = ::mkdtemp(pattern);
-    app::setRunDirectoryForTesting(m_runDir);
+    app::useRunDirectory(m_runDir);
     // rescued transcripts go here, never into the real user's folder
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString((m_runDir / "data").string()));
     app::resetAppStateForTesting();
@@ -183,11 +188,7 @@ void RecognitionWindowTest::init()
     m_host = std::make_unique<voicetest::RecordingHost>(m_log);
     m_keys = std::make_unique<voicetest::RecordingKeys>(m_log);
     m_hotkeys = std::make_unique<RecordingHotkeys>(m_journal);
-    app::setHostServices(m_host.get());
-    voice::setKeyInjector(m_keys.get());
-    voice::setHotkeyService(m_hotkeys.get());
-    voice::setRecognizerFactory(
-        [this](QWidget*) { return std::make_unique<voicetest::FakeRecognizer>(m_journal); });
+    m_makeRecognizer = [this](QWidget*) { return std::make_unique<voicetest::FakeRecognizer>(m_journal); };
 }
 
 void RecognitionWindowTest::cleanup()
@@ -199,10 +200,6 @@ void RecognitionWindowTest::cleanup()
         leftOver << window;
     for (const QPointer<QWidget>& window : leftOver)
         delete window.data();
-    voice::setRecognizerFactory({});
-    voice::setHotkeyService(nullptr);
-    voice::setKeyInjector(nullptr);
-    app::setHostServices(nullptr);
     app::resetAppStateForTesting();
     std::error_code ignored;
     fs::remove_all(m_runDir, ignored);
@@ -210,7 +207,7 @@ void RecognitionWindowTest::cleanup()
 
 RecognitionWindow* RecognitionWindowTest::openWindow()
 {
-    m_window = new RecognitionWindow;
+    m_window = new RecognitionWindow(services());
     m_window->show();
     return m_window;
 }
@@ -555,7 +552,7 @@ void RecognitionWindowTest::filesThatAreNoFilesCountAsMissing()
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
-    m_window = new RecognitionWindow;
+    m_window = new RecognitionWindow(services());
     opened = true;
     watchdog.join();
     QVERIFY2(!blocked, "opening the window waited for a writer of a FIFO");
@@ -855,7 +852,7 @@ void RecognitionWindowTest::destructionStopsOnlyARunningRecognizer()
 
 void RecognitionWindowTest::withoutRecognizerTheWindowStillWorks()
 {
-    voice::setRecognizerFactory([](QWidget*) { return std::unique_ptr<voice::SpeechRecognizer>(); });
+    m_makeRecognizer = [](QWidget*) { return std::unique_ptr<voice::SpeechRecognizer>(); };
     writeSettings(QStringLiteral("[sys]\r\nsfzdyx=是的\r\nsxhzdkq=真\r\n"));
     openWindow();
     QCOMPARE(button("按钮1")->text(), QStringLiteral("关闭(&Z)"));
@@ -947,7 +944,7 @@ void RecognitionWindowTest::modalOpeningLocksTheOtherWindowsUntilDestroyed()
     watchdog.setSingleShot(true);
     connect(&watchdog, &QTimer::timeout, this, [&] { delete opened.data(); });
     watchdog.start(10000);
-    voice::openRecognitionWindow();
+    voice::openRecognitionWindow(services());
     const bool timedOut = !watchdog.isActive();
     watchdog.stop();
 

@@ -236,18 +236,8 @@ void PrintTo(const PhraseCase& c, std::ostream* out)
 class PhraseActionsTest : public testing::TestWithParam<PhraseCase>
 {
 protected:
-    void SetUp() override
-    {
-        app::resetAppStateForTesting();
-        app::setHostServices(&m_host);
-        voice::setKeyInjector(&m_keys);
-    }
-    void TearDown() override
-    {
-        app::setHostServices(nullptr);
-        voice::setKeyInjector(nullptr);
-        app::resetAppStateForTesting();
-    }
+    void SetUp() override { app::resetAppStateForTesting(); }
+    void TearDown() override { app::resetAppStateForTesting(); }
 
     voicetest::CallLog m_log;
     voicetest::RecordingHost m_host{m_log};
@@ -259,7 +249,7 @@ TEST_P(PhraseActionsTest, LaunchesThenPastesInThatOrder)
     app::appState().chatCommandLine = "/opt/chat/bin/chat -x";
     app::appState().autoPaste = GetParam().autoPaste;
     m_host.clipboardWorks = GetParam().clipboardWorks;
-    voice::actOnPhrase(GetParam().phrase);
+    voice::actOnPhrase(GetParam().phrase, m_host, m_keys);
     EXPECT_EQ(m_log, GetParam().calls);
 }
 
@@ -288,10 +278,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PhraseActions, MissingChatProgramFailsSilently)
 {
     app::resetAppStateForTesting();
+    voicetest::CallLog keystrokes;
+    voicetest::RecordingKeys keys{keystrokes};
     app::appState().chatCommandLine = "/nonexistent/marqeth-chat";
-    EXPECT_NO_FATAL_FAILURE(voice::actOnPhrase(gbk("书")));
+    EXPECT_NO_FATAL_FAILURE(voice::actOnPhrase(gbk("书"), app::hostServices(), keys));
     app::appState().chatCommandLine = voice::defaultChatCommandLine();
-    EXPECT_NO_FATAL_FAILURE(voice::actOnPhrase(gbk("书")));
+    EXPECT_NO_FATAL_FAILURE(voice::actOnPhrase(gbk("书"), app::hostServices(), keys));
     app::resetAppStateForTesting();
 }
 

@@ -9,24 +9,6 @@
 
 namespace voice {
 
-namespace {
-
-HotkeyService*& currentHotkeyService()
-{
-    static platform::x11::X11HotkeyService real;
-    static HotkeyService* current = &real;
-    return current;
-}
-
-KeyInjector*& currentKeyInjector()
-{
-    static platform::x11::X11KeyInjector real;
-    static KeyInjector* current = &real;
-    return current;
-}
-
-} // namespace
-
 std::int32_t platformModifiers(std::int32_t flags)
 {
     switch (flags) {
@@ -49,13 +31,8 @@ std::int32_t platformModifiers(std::int32_t flags)
 
 HotkeyService& hotkeyService()
 {
-    return *currentHotkeyService();
-}
-
-void setHotkeyService(HotkeyService* service)
-{
-    static HotkeyService* const real = currentHotkeyService();
-    currentHotkeyService() = service ? service : real;
+    static platform::x11::X11HotkeyService real;
+    return real;
 }
 
 std::int32_t virtualKeyOfText(const app::Text& text)
@@ -74,13 +51,8 @@ std::int32_t virtualKeyOfText(const app::Text& text)
 
 KeyInjector& keyInjector()
 {
-    return *currentKeyInjector();
-}
-
-void setKeyInjector(KeyInjector* injector)
-{
-    static KeyInjector* const real = currentKeyInjector();
-    currentKeyInjector() = injector ? injector : real;
+    static platform::x11::X11KeyInjector real;
+    return real;
 }
 
 } // namespace voice
