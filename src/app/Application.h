@@ -3,8 +3,6 @@
 #include <functional>
 #include <vector>
 
-#include <QString>
-
 class QWidget;
 
 namespace app {
