@@ -1,5 +1,6 @@
 # Entry points for a fresh Debian 12 machine: `make run`, `make test` and `make package`.
 # Each installs what its purpose needs first (scripts/setup-deps.sh), then configures and builds.
+# `make configure` and `make build` only configure and build: they never call the package manager.
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
@@ -12,8 +13,8 @@ all: build
 deps:
 	@bash scripts/setup-deps.sh test
 
-configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMARQETH_TESTS=ON >/dev/null
+configure:
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -21,11 +22,13 @@ build: configure
 # Only the program: a newcomer's first start waits for no test.
 run:
 	@bash scripts/setup-deps.sh run
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMARQETH_TESTS=OFF >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=OFF
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target marqeth marqeth-pinyin
 	@bash scripts/run.sh $(BUILD_DIR)/src/marqeth
 
-test: build
+# The tools first, then the build: run one after the other even under make -j.
+test: deps
+	@$(MAKE) --no-print-directory build
 	@bash scripts/test.sh $(BUILD_DIR)
 
 # marqeth_<version>_amd64.deb from a release build in build-package; prints the path and lintian's verdict.

@@ -4,7 +4,6 @@
 
 #include "app/AppState.h"
 #include "app/Application.h"
-#include "app/Files.h"
 #include "pinyin/MainWindow.h"
 #include "skins/SkinSwitcher.h"
 #include "speech/SpeechVoice.h"

@@ -186,7 +186,7 @@ int main(int argc, char** argv)
     } else {
         QApplication qtApplication(argc, argv);
         char pattern[] = "/tmp/marqeth-bench-click-XXXXXX";
-        app::setRunDirectoryForTesting(::mkdtemp(pattern));
+        app::useRunDirectory(::mkdtemp(pattern));
         app::appState().speechVoice = speech::createSpeechVoice();
         {
             pinyin::MainWindow window;

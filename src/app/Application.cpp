@@ -1,14 +1,33 @@
 #include "app/Application.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
 
 #include <QApplication>
-#include <QMessageBox>
 
+#include "app/FatalError.h"
+#include "app/Files.h"
+#include "app/Logging.h"
+#include "app/RunDirectoryRule.h"
 #include "app/WindowManager.h"
 
 namespace app {
+
+void initRunDirectory()
+{
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const RunDirectoryChoice choice = chooseRunDirectory(executable, installedBinDirectory());
+        if (!choice.failure.empty())
+            fatalError(QString::fromLocal8Bit(choice.failure.c_str()));
+        useRunDirectory(choice.directory);
+    }
+    if (::chdir(runDirectory().c_str()) != 0)
+        qCDebug(lcFiles) << "cannot make the run directory the current directory:" << std::strerror(errno);
+}
 
 void Application::addShutdownStep(std::function<void()> step)
 {
@@ -22,19 +41,6 @@ void Application::shutDown()
     m_shutDown = true;
     for (auto& step : m_shutdownSteps)
         step();
-}
-
-void Application::fatalError(const QString& message)
-{
-    std::fprintf(stderr, "marqeth: %s\n", message.toLocal8Bit().constData());
-    if (qApp) {
-        // The message names paths, which may hold anything, markup included.
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Marqeth"), QString(), QMessageBox::Ok);
-        box.setTextFormat(Qt::PlainText);
-        box.setText(message);
-        box.exec();
-    }
-    std::_Exit(EXIT_FAILURE);
 }
 
 int Application::run(const std::function<QWidget*()>& createMainWindow)

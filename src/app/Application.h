@@ -3,11 +3,16 @@
 #include <functional>
 #include <vector>
 
-#include <QString>
-
 class QWidget;
 
 namespace app {
+
+/**
+ * Fixes the run directory (the directory of the executable, from /proc/self/exe; the user's data
+ * folder for the installed program, see RunDirectoryRule.h) and makes it the current directory.
+ * Called once at start-up; ends the program when the user's data folder cannot be created.
+ */
+void initRunDirectory();
 
 /**
  * The process's frame: start-up until the main window is shown, the event loop until the last
@@ -25,9 +30,6 @@ public:
      * names it and the result is 1, without the shut-down routine. Otherwise 0 after shut-down.
      */
     int run(const std::function<QWidget*()>& createMainWindow);
-
-    /** Ends the process at once with a message box: the platform's fatal error path. */
-    [[noreturn]] static void fatalError(const QString& message);
 
     /** Runs the shut-down steps now, if they have not run yet. */
     void shutDown();

@@ -14,11 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/Application.h"
 #include "app/BackgroundFlusher.h"
 #include "app/GbkCodec.h"
 #include "app/Logging.h"
-#include "app/RunDirectoryRule.h"
 
 namespace fs = std::filesystem;
 
@@ -142,26 +140,12 @@ bool writeInPlace(const fs::path& target, std::initializer_list<ByteBlock> block
 
 } // namespace
 
-void initRunDirectory()
-{
-    std::error_code error;
-    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const RunDirectoryChoice choice = chooseRunDirectory(executable, installedBinDirectory());
-        if (!choice.failure.empty())
-            Application::fatalError(QString::fromLocal8Bit(choice.failure.c_str()));
-        runDirectoryStorage() = choice.directory;
-    }
-    if (::chdir(runDirectoryStorage().c_str()) != 0)
-        qCDebug(lcFiles) << "cannot make the run directory the current directory:" << std::strerror(errno);
-}
-
 const fs::path& runDirectory()
 {
     return runDirectoryStorage();
 }
 
-void setRunDirectoryForTesting(const fs::path& directory)
+void useRunDirectory(const fs::path& directory)
 {
     runDirectoryStorage() = directory;
 }

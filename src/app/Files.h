@@ -10,18 +10,14 @@
 namespace app {
 
 /**
- * Fixes the run directory (the directory of the executable, from /proc/self/exe, held as the
- * native path; the user's data folder for the installed program, see RunDirectoryRule.h) and makes
- * it the current directory. Called once at start-up; ends the program when the user's data folder
- * cannot be created.
+ * Fixes the run directory, held as the native path: every name the system builds is joined to it.
+ * The program's start-up calls it once with the folder it chose (app::initRunDirectory); a test,
+ * which is not the program's executable, calls it with a folder of its own.
  */
-void initRunDirectory();
+void useRunDirectory(const std::filesystem::path& directory);
 
-/** The run directory; the current directory until initRunDirectory has run. */
+/** The run directory; the current directory until useRunDirectory has run. */
 const std::filesystem::path& runDirectory();
-
-/** Points the run directory elsewhere; for tests, which are not the program's executable. */
-void setRunDirectoryForTesting(const std::filesystem::path& directory);
 
 /**
  * The user's own data folder for Marqeth: $XDG_DATA_HOME/marqeth, or ~/.local/share/marqeth when the

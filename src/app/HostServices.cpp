@@ -16,13 +16,6 @@ namespace app {
 
 namespace {
 
-HostServices*& currentServices()
-{
-    static HostServices real;
-    static HostServices* current = &real;
-    return current;
-}
-
 /**
  * On X11, Qt claims a selection with the time of the last event it saw. A program that copied after
  * that (the user, in another window, while ours was hidden) holds the selection from a later time,
@@ -92,13 +85,8 @@ bool HostServices::runProgram(const Text& commandLine, bool wait, std::int32_t s
 
 HostServices& hostServices()
 {
-    return *currentServices();
-}
-
-void setHostServices(HostServices* services)
-{
-    static HostServices* real = currentServices();
-    currentServices() = services ? services : real;
+    static HostServices real;
+    return real;
 }
 
 void closeWindow(QWidget* window)

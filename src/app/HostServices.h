@@ -47,10 +47,11 @@ public:
     virtual bool runProgram(const Text& commandLine, bool wait, std::int32_t showMode = 2);
 };
 
-/** The services in force: the real ones unless a test put others in place. */
+/**
+ * The desktop's own services. Windows take the services they use in their constructors (this one
+ * by default), so a test hands in its own.
+ */
 HostServices& hostServices();
-/** Puts other services in place (tests); nullptr restores the real ones. Not owned. */
-void setHostServices(HostServices* services);
 
 /**
  * Destroys the window once the handler that asked has returned to the event loop, also after a

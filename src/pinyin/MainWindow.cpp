@@ -93,8 +93,9 @@ app::LineEditBox* makeCyanBox(QWidget* parent, const char* name, QRect place, co
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent)
+MainWindow::MainWindow(const voice::RecognitionServices& services, QWidget* parent)
     : QWidget(parent)
+    , m_services(services)
 {
     app::makeFixedDialogWindow(this, 827, 531, QStringLiteral("Marqeth"));
     buildControls();
@@ -173,10 +174,11 @@ void MainWindow::buildControls()
 
     connect(lookUpButton, &QPushButton::clicked, this, &MainWindow::lookUp);
     connect(clearButton, &QPushButton::clicked, this, &MainWindow::clearOutput);
-    connect(openRecognition, &QPushButton::clicked, this, [] { voice::openRecognitionWindow(); });
+    connect(openRecognition, &QPushButton::clicked, this,
+            [this] { voice::openRecognitionWindow(m_services); });
 
     m_reading = new speech::ReadingControls({voiceList, applyVoice, readText, stopReading, rate, m_output},
-                                            app::appState().speechVoice.get(), this);
+                                            app::appState().speechVoice.get(), m_services.host, this);
 }
 
 void MainWindow::buildSkinButtons()

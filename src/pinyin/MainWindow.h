@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "voice/RecognitionWindow.h"
+
 class QLabel;
 class QTimer;
 
@@ -23,7 +25,8 @@ class MainWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    /** The services are those of the recognition window it opens; their host reads aloud too. */
+    explicit MainWindow(const voice::RecognitionServices& services = {}, QWidget* parent = nullptr);
 
     /** "获取拼音": append every reading of the input's first character; count when both boxes hold text. */
     void lookUp();
@@ -43,6 +46,7 @@ private:
     QLabel* m_clock = nullptr;
     QTimer* m_clockTimer = nullptr;
     speech::ReadingControls* m_reading = nullptr;
+    voice::RecognitionServices m_services;
 };
 
 } // namespace pinyin

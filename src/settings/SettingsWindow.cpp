@@ -77,8 +77,9 @@ std::filesystem::path settingsFilePath()
     return path.empty() ? app::runPath(kSettingsFileName) : path;
 }
 
-SettingsWindow::SettingsWindow(QWidget* parent)
+SettingsWindow::SettingsWindow(app::HostServices& host, QWidget* parent)
     : QWidget(parent)
+    , m_host(host)
 {
     app::makeFixedDialogWindow(this, 338, 217, QStringLiteral("设置"));
     buildControls();
@@ -153,21 +154,21 @@ void SettingsWindow::save()
         const QString reason = app::writeFailureReason(file, errno);
         qCInfo(lcFiles) << "settings not saved to" << file.c_str() << ":" << reason;
         // the window stays open with the user's choices, so a second try needs no new picking
-        app::hostServices().messageBox(
-            app::qStringToGbk(QStringLiteral("设置没有保存。\n\n无法写入 %1：%2")
-                                  .arg(QString::fromStdString(file.string()), reason)),
-            app::kStyleWarning, app::qStringToGbk(QStringLiteral("保存失败")));
+        m_host.messageBox(app::qStringToGbk(QStringLiteral("设置没有保存。\n\n无法写入 %1：%2")
+                                                .arg(QString::fromStdString(file.string()), reason)),
+                          app::kStyleWarning, app::qStringToGbk(QStringLiteral("保存失败")));
         return;
     }
 
-    app::hostServices().messageBox(app::qStringToGbk(QStringLiteral("设置成功!!")), app::kStyleInformation,
-                                   app::qStringToGbk(QStringLiteral("成功")));
+    m_host.messageBox(app::qStringToGbk(QStringLiteral("设置成功!!")), app::kStyleInformation,
+                      app::qStringToGbk(QStringLiteral("成功")));
     app::closeWindow(this);
 }
 
-void openSettingsWindow()
+void openSettingsWindow(app::HostServices& host)
 {
-    app::WindowManager::instance().openModeless("SettingsWindow", [] { return new SettingsWindow; });
+    app::WindowManager::instance().openModeless("SettingsWindow",
+                                                [&host] { return new SettingsWindow(host); });
 }
 
 } // namespace settings

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include "app/HostServices.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -20,7 +22,7 @@ class SettingsWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SettingsWindow(QWidget* parent = nullptr);
+    explicit SettingsWindow(app::HostServices& host = app::hostServices(), QWidget* parent = nullptr);
 
 private:
     void buildControls();
@@ -39,6 +41,7 @@ private:
     QCheckBox* m_autoPaste = nullptr;
     QLabel* m_languageNote = nullptr;
     QLabel* m_scopeNote = nullptr;
+    app::HostServices& m_host;
 };
 
 /** The settings file in use: AppState's settingsPath, or test.ini in the run directory while that is unset.
@@ -46,6 +49,6 @@ private:
 std::filesystem::path settingsFilePath();
 
 /** Opens the settings window modelessly; when it is open already it is only restored or activated. */
-void openSettingsWindow();
+void openSettingsWindow(app::HostServices& host = app::hostServices());
 
 } // namespace settings

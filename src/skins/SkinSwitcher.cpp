@@ -15,7 +15,7 @@
 #include <QCryptographicHash>
 #include <QString>
 
-#include "app/Application.h"
+#include "app/FatalError.h"
 #include "app/Files.h"
 #include "app/Logging.h"
 #include "skins/BuiltinData.h"
@@ -187,10 +187,9 @@ AttachFunction attachFunction()
         reason = lastLoaderError();
         dlclose(module);
     }
-    app::Application::fatalError(QStringLiteral("The skin engine library %1 could not be loaded:\n%2\n\n%3")
-                                     .arg(QString::fromStdString(path.string()),
-                                          QString::fromLocal8Bit(reason.c_str()),
-                                          QStringLiteral("Marqeth cannot run without it and ends now.")));
+    app::fatalError(QStringLiteral("The skin engine library %1 could not be loaded:\n%2\n\n%3")
+                        .arg(QString::fromStdString(path.string()), QString::fromLocal8Bit(reason.c_str()),
+                             QStringLiteral("Marqeth cannot run without it and ends now.")));
 }
 
 } // namespace

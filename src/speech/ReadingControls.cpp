@@ -10,10 +10,12 @@
 
 namespace speech {
 
-ReadingControls::ReadingControls(const ReadingWidgets& widgets, SpeechVoice* voice, QObject* parent)
+ReadingControls::ReadingControls(const ReadingWidgets& widgets, SpeechVoice* voice, app::HostServices& host,
+                                 QObject* parent)
     : QObject(parent)
     , m_widgets(widgets)
     , m_voice(voice)
+    , m_host(host)
 {
     // Text typed into the voice list is never used, so it must not become an item either.
     if (m_widgets.voiceList)
@@ -64,7 +66,7 @@ void ReadingControls::stopReading()
 
 void ReadingControls::readOutputAfresh()
 {
-    app::hostServices().clearClipboard();
+    m_host.clearClipboard();
     if (!m_voice)
         return;
     m_voice->stopSpeaking();

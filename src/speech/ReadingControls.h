@@ -11,8 +11,9 @@ class QPushButton;
 class QSlider;
 
 namespace app {
+class HostServices;
 class LineEditBox;
-}
+} // namespace app
 
 namespace speech {
 
@@ -38,7 +39,8 @@ class ReadingControls : public QObject
 {
     Q_OBJECT
 public:
-    ReadingControls(const ReadingWidgets& widgets, SpeechVoice* voice, QObject* parent = nullptr);
+    ReadingControls(const ReadingWidgets& widgets, SpeechVoice* voice, app::HostServices& host,
+                    QObject* parent = nullptr);
 
     /** The creation step: fill the voice list, select its first item and make that voice current. */
     void fillVoiceList();
@@ -59,6 +61,7 @@ private:
 
     ReadingWidgets m_widgets;
     SpeechVoice* m_voice;
+    app::HostServices& m_host;
 };
 
 } // namespace speech

@@ -39,7 +39,7 @@ std::optional<Qt::KeyboardModifiers> qtModifiersOfFlags(std::int32_t flags)
     return modifiers;
 }
 
-std::int32_t registerVirtualKeyHotkey(QWidget* window, HotkeyFeedbackLabel* feedbackTarget,
+std::int32_t registerVirtualKeyHotkey(HotkeyService& service, QWidget* window, HotkeyFeedbackLabel* feedbackTarget,
                                       std::int32_t modifierFlags, std::int32_t virtualKey)
 {
     const std::optional<Qt::KeyboardModifiers> modifiers = qtModifiersOfFlags(modifierFlags);
@@ -47,7 +47,7 @@ std::int32_t registerVirtualKeyHotkey(QWidget* window, HotkeyFeedbackLabel* feed
     // as for any key that cannot be had.
     const Qt::Key key = modifiers ? qtKeyOfVirtualKey(virtualKey) : Qt::Key_unknown;
     const QPointer<HotkeyFeedbackLabel> target(feedbackTarget);
-    return hotkeyService().registerHotkey(window, key, modifiers.value_or(Qt::NoModifier),
+    return service.registerHotkey(window, key, modifiers.value_or(Qt::NoModifier),
                                           [target](std::int32_t identifier) {
                                               if (target)
                                                   emit target->feedback(identifier, 0);

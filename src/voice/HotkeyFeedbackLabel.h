@@ -9,6 +9,8 @@ class QWidget;
 
 namespace voice {
 
+class HotkeyService;
+
 /** Modifier flags in the numbering the recognition window registers with. */
 constexpr std::int32_t kHotkeyCtrl = 1;
 constexpr std::int32_t kHotkeyShift = 2;
@@ -42,13 +44,13 @@ signals:
 };
 
 /**
- * Registers a hotkey given as a virtual-key code and modifier flags with hotkeyService(), for the
+ * Registers a hotkey given as a virtual-key code and modifier flags with the service, for the
  * window, making the label the target of the feedback of every registered key (the last
  * registration names it). Returns the identifier, or 0 when the key cannot be had (also for a code
  * or flags without a Qt counterpart); the identifier is used up either way. Once the label is gone
  * a press raises nothing.
  */
-std::int32_t registerVirtualKeyHotkey(QWidget* window, HotkeyFeedbackLabel* feedbackTarget,
+std::int32_t registerVirtualKeyHotkey(HotkeyService& service, QWidget* window, HotkeyFeedbackLabel* feedbackTarget,
                                       std::int32_t modifierFlags, std::int32_t virtualKey);
 
 } // namespace voice

@@ -37,9 +37,7 @@ public:
                                         HotkeyHandler pressed) = 0;
 };
 
-/** The service in force: the X11 one unless a test put another in place. */
+/** The platform's service; defined by the platform library the program links. */
 HotkeyService& hotkeyService();
-/** Puts another service in place (tests); nullptr restores the real one. Not owned. */
-void setHotkeyService(HotkeyService* service);
 
 } // namespace voice

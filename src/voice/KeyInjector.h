@@ -20,9 +20,7 @@ public:
     virtual bool pressKeys(const QList<Qt::Key>& keys) = 0;
 };
 
-/** The injector in force: XTest unless a test put another in place. */
+/** The platform's injector; defined by the platform library the program links. */
 KeyInjector& keyInjector();
-/** Puts another injector in place (tests); nullptr restores the real one. Not owned. */
-void setKeyInjector(KeyInjector* injector);
 
 } // namespace voice

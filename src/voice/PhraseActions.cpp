@@ -7,16 +7,16 @@
 
 namespace voice {
 
-void actOnPhrase(const app::Text& phrase)
+void actOnPhrase(const app::Text& phrase, app::HostServices& host, KeyInjector& keys)
 {
     const app::AppState& state = app::appState();
     if (isTriggerWord(phrase))
-        app::hostServices().runProgram(state.chatCommandLine, false);
+        host.runProgram(state.chatCommandLine, false);
 
     if (isTrueWord(state.autoPaste)) {
         // The keystroke goes out whatever the clipboard said: it then pastes what the clipboard holds.
-        app::hostServices().setClipboardText(phrase);
-        keyInjector().pressKeys({Qt::Key_Control, Qt::Key_V});
+        host.setClipboardText(phrase);
+        keys.pressKeys({Qt::Key_Control, Qt::Key_V});
     }
 }
 

@@ -2,7 +2,13 @@
 
 #include "app/Text.h"
 
+namespace app {
+class HostServices;
+}
+
 namespace voice {
+
+class KeyInjector;
 
 /**
  * What a recognised phrase does once it stands in the transcript, in this order: a trigger word
@@ -10,6 +16,6 @@ namespace voice {
  * start is silent); then, when app::appState().autoPaste is exactly "真", the phrase goes to the
  * clipboard and Ctrl+V is sent to the focused program, also when the clipboard could not be set.
  */
-void actOnPhrase(const app::Text& phrase);
+void actOnPhrase(const app::Text& phrase, app::HostServices& host, KeyInjector& keys);
 
 } // namespace voice

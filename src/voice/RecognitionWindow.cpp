@@ -38,12 +38,6 @@ const QString kStartingCaption = QStringLiteral("正在开启...");
 const QString kStopCaption = QStringLiteral("关闭(&Z)");
 const QString kStoppingCaption = QStringLiteral("正在关闭...");
 
-RecognizerFactory& installedFactory()
-{
-    static RecognizerFactory factory;
-    return factory;
-}
-
 app::Text readSetting(std::string_view key)
 {
     return settings::readProfileText(app::appState().settingsPath, app::Text(settings::kSection),
@@ -62,24 +56,14 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 
 } // namespace
 
-const RecognizerFactory& recognizerFactory()
-{
-    static const RecognizerFactory real = [](QWidget* host) { return createSpeechRecognizer(host); };
-    return installedFactory() ? installedFactory() : real;
-}
-
-void setRecognizerFactory(RecognizerFactory factory)
-{
-    installedFactory() = std::move(factory);
-}
-
-RecognitionWindow::RecognitionWindow(const RecognizerFactory& makeRecognizer, QWidget* parent)
+RecognitionWindow::RecognitionWindow(const RecognitionServices& services, QWidget* parent)
     : QWidget(parent)
+    , m_services(services)
 {
     app::makeFixedDialogWindow(this, 339, 254, kWindowTitle);
     buildControls();
-    if (makeRecognizer)
-        m_recognizer = makeRecognizer(this);
+    if (m_services.makeRecognizer)
+        m_recognizer = m_services.makeRecognizer(this);
     if (m_recognizer) {
         m_recognizer->setRecognizedHandler([this](const app::Text& phrase) { phraseRecognized(phrase); });
     }
@@ -177,7 +161,7 @@ void RecognitionWindow::runCreation()
         m_toggleButton->setText(kStartCaption);
     }
 
-    registerVirtualKeyHotkey(this, m_hotkeyLabel, 0, kVirtualKeyF3);
+    registerVirtualKeyHotkey(m_services.hotkeys, this, m_hotkeyLabel, 0, kVirtualKeyF3);
 }
 
 void RecognitionWindow::startListening()
@@ -211,7 +195,7 @@ void RecognitionWindow::phraseRecognized(const app::Text& heard)
 {
     const app::Text phrase = heard; // the recognizer's copy may go if a handler stops it
     app::editAppend(m_transcriptBox, " " + phrase);
-    actOnPhrase(phrase);
+    actOnPhrase(phrase, m_services.host, m_services.keys);
 }
 
 void RecognitionWindow::saveTranscript()
@@ -241,7 +225,7 @@ void RecognitionWindow::keepUnsavedTranscript()
     errno = 0;
     if (!error && rescue.save(content)) {
         qCInfo(lcFiles) << "unsaved transcript kept in" << rescue.path().c_str();
-        app::hostServices().messageBox(
+        m_services.host.messageBox(
             app::qStringToGbk(QStringLiteral("本次识别的记录没能保存到 %1。\n\n它已另存为 %2。")
                                   .arg(QString::fromStdString(m_transcript.path().string()),
                                        QString::fromStdString(rescue.path().string()))),
@@ -250,8 +234,8 @@ void RecognitionWindow::keepUnsavedTranscript()
     }
     const QString reason = app::writeFailureReason(rescue.path(), error ? error.value() : errno);
     qCInfo(lcFiles) << "unsaved transcript could not be kept in" << rescue.path().c_str() << ":" << reason;
-    const bool onClipboard = app::hostServices().setClipboardText(content);
-    app::hostServices().messageBox(
+    const bool onClipboard = m_services.host.setClipboardText(content);
+    m_services.host.messageBox(
         app::qStringToGbk(QStringLiteral("本次识别的记录没能保存到 %1，也没能另存为 %2（%3）。\n\n%4")
                               .arg(QString::fromStdString(m_transcript.path().string()),
                                    QString::fromStdString(rescue.path().string()), reason,
@@ -277,18 +261,18 @@ void RecognitionWindow::train()
         return;
     }
     static const app::Text hint = app::utf8ToGbk("训练前请先开启语音控制!!");
-    app::hostServices().messageBox(hint, app::kStyleInformation);
+    m_services.host.messageBox(hint, app::kStyleInformation);
 }
 
 void RecognitionWindow::showHelp()
 {
     static const app::Text hint = app::utf8ToGbk("按下F3即可彻底显示/隐藏本程序");
-    app::hostServices().messageBox(hint, app::kStyleOk);
+    m_services.host.messageBox(hint, app::kStyleOk);
 }
 
 void RecognitionWindow::openSettings()
 {
-    settings::openSettingsWindow();
+    settings::openSettingsWindow(m_services.host);
 }
 
 void RecognitionWindow::autoStartChoiceClicked()
@@ -327,9 +311,10 @@ void RecognitionWindow::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void openRecognitionWindow()
+void openRecognitionWindow(const RecognitionServices& services)
 {
-    app::WindowManager::instance().openModal("RecognitionWindow", [] { return new RecognitionWindow; });
+    app::WindowManager::instance().openModal("RecognitionWindow",
+                                             [&services] { return new RecognitionWindow(services); });
 }
 
 } // namespace voice

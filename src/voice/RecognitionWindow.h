@@ -5,7 +5,11 @@
 
 #include <QWidget>
 
+#include "app/HostServices.h"
 #include "app/Text.h"
+#include "voice/HotkeyService.h"
+#include "voice/KeyInjector.h"
+#include "voice/SpeechRecognizer.h"
 #include "voice/TranscriptFile.h"
 
 class QCheckBox;
@@ -18,16 +22,20 @@ class TextEditBox;
 
 namespace voice {
 
-class HotkeyFeedbackLabel;
-class SpeechRecognizer;
-
 /** Makes the recognizer of a recognition window; may return nullptr (the window then works without one). */
 using RecognizerFactory = std::function<std::unique_ptr<SpeechRecognizer>(QWidget* host)>;
 
-/** The factory openRecognitionWindow uses: the real recognizer unless a test put another in place. */
-const RecognizerFactory& recognizerFactory();
-/** Puts another factory in place (tests); an empty one restores the real recognizer. */
-void setRecognizerFactory(RecognizerFactory factory);
+/**
+ * What a recognition window reaches the desktop and the platform through. The defaults are the
+ * program's own (the platform it links defines the factory functions); a test hands in its fakes.
+ */
+struct RecognitionServices
+{
+    app::HostServices& host = app::hostServices();
+    HotkeyService& hotkeys = hotkeyService();
+    KeyInjector& keys = keyInjector();
+    RecognizerFactory makeRecognizer = createSpeechRecognizer;
+};
 
 /**
  * The window that listens: a start/stop toggle, a transcript saved to its own file after every
@@ -39,8 +47,7 @@ class RecognitionWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit RecognitionWindow(const RecognizerFactory& makeRecognizer = recognizerFactory(),
-                               QWidget* parent = nullptr);
+    explicit RecognitionWindow(const RecognitionServices& services = {}, QWidget* parent = nullptr);
     ~RecognitionWindow() override;
 
     /** "按钮1": starts or stops, decided by the caption. */
@@ -81,6 +88,7 @@ private:
     void startListening();
     void keepUnsavedTranscript();
 
+    RecognitionServices m_services;
     std::unique_ptr<SpeechRecognizer> m_recognizer;
     TranscriptFile m_transcript;
     QCheckBox* m_autoStartBox = nullptr;
@@ -91,6 +99,6 @@ private:
 };
 
 /** Opens the recognition window modally; returns when it has been destroyed. */
-void openRecognitionWindow();
+void openRecognitionWindow(const RecognitionServices& services = {});
 
 } // namespace voice

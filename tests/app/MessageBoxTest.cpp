@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "app/Application.h"
+#include "app/FatalError.h"
 #include "app/GbkCodec.h"
 #include "app/HostServices.h"
 
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
     Boxes, MessageBoxText,
     testing::Values(BoxCase{"HostMessageBox",
                             [] { app::hostServices().messageBox(app::qStringToGbk(kMarkup), 0, "t"); }, 0},
-                    BoxCase{"FatalStart", [] { app::Application::fatalError(kMarkup); }, 1}),
+                    BoxCase{"FatalStart", [] { app::fatalError(kMarkup); }, 1}),
     [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "app/HostServices.h"
 #include "app/Processes.h"
 #include "settings/ProfileFile.h"
+#include "voice/KeyInjector.h"
 #include "voice/PhraseActions.h"
 #include "voice/RecognitionRules.h"
 
@@ -49,12 +50,12 @@ protected:
                                      "\"$0.part\" && mv -f \"$0.part\" \"$0.args\"\n";
         fs::permissions(m_recorder, fs::perms::owner_all);
         app::resetAppStateForTesting();
-        app::setHostServices(&m_services);
     }
-    void TearDown() override
+    void TearDown() override { app::resetAppStateForTesting(); }
+
+    void actOnPhrase(const app::Text& phrase)
     {
-        app::setHostServices(nullptr);
-        app::resetAppStateForTesting();
+        voice::actOnPhrase(phrase, m_services, voice::keyInjector());
     }
 
     /** The hostile tail with every M replaced by the marker's path. */
@@ -137,14 +138,14 @@ TEST_F(ShellSafetyTest, RecognisedPhrasesNeverReachACommandLine)
         for (const std::string& phrase :
              {withMarker(c.tail), say + withMarker(c.tail), withMarker(c.tail) + say}) {
             SCOPED_TRACE(phrase);
-            voice::actOnPhrase(phrase);
+            actOnPhrase(phrase);
             EXPECT_FALSE(fs::exists(m_marker));
         }
     }
     EXPECT_EQ(m_services.commandLines, std::vector<app::Text>{})
         << "a phrase that is no trigger word started a program";
     // The trigger word starts the chat program with the command line's own words, nothing more.
-    voice::actOnPhrase(say);
+    actOnPhrase(say);
     EXPECT_EQ(m_services.commandLines, std::vector<app::Text>{m_recorder.string()});
     EXPECT_EQ(recordedArguments(std::chrono::seconds(10)), std::vector<std::string>{});
 }
@@ -167,7 +168,7 @@ TEST_F(ShellSafetyTest, SettingValuesAreStoredAndUsedLiterally)
 
         // A chat command line taken from the settings file starts the program with literal words.
         app::appState().chatCommandLine = voice::chatCommandLineOf(stored);
-        voice::actOnPhrase("\xCB\xB5");
+        actOnPhrase("\xCB\xB5");
         std::vector<std::string> expected;
         for (const std::string& argument : c.arguments)
             expected.push_back(withMarker(argument));

@@ -31,13 +31,12 @@ private slots:
     void tenThousandWritesLeaveResidentMemoryFlat()
     {
         loadtest::CountingHost host;
-        app::setHostServices(&host);
         app::resetAppStateForTesting();
         auto engine = std::make_unique<loadtest::CountingEngine>();
         const auto spoken = engine->spoken;
         app::appState().speechVoice = std::make_shared<speech::SpeechVoice>(std::move(engine));
 
-        auto window = std::make_unique<pinyin::MainWindow>();
+        auto window = std::make_unique<pinyin::MainWindow>(voice::RecognitionServices{.host = host});
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         auto* output = window->findChild<app::LineEditBox*>(QStringLiteral("编辑框2"));
@@ -80,7 +79,6 @@ private slots:
 
         window.reset();
         app::resetAppStateForTesting();
-        app::setHostServices(nullptr);
     }
 };
 

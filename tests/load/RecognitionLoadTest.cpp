@@ -70,15 +70,10 @@ void RecognitionLoadTest::init()
 {
     m_runFolder = std::make_unique<testsupport::TemporaryFolder>("marqeth-load");
     m_runDir = m_runFolder->path();
-    app::setRunDirectoryForTesting(m_runDir);
+    app::useRunDirectory(m_runDir);
     app::resetAppStateForTesting();
     app::appState().speechVoice =
         std::make_shared<speech::SpeechVoice>(std::make_unique<loadtest::CountingEngine>());
-    app::setHostServices(&m_host);
-    voice::setHotkeyService(&m_hotkeys);
-    voice::setKeyInjector(&m_keys);
-    voice::setRecognizerFactory(
-        [this](QWidget*) { return std::make_unique<voicetest::FakeRecognizer>(m_journal); });
 }
 
 void RecognitionLoadTest::cleanup()
@@ -90,17 +85,16 @@ void RecognitionLoadTest::cleanup()
              return all;
          }())
         delete window.data();
-    voice::setRecognizerFactory({});
-    voice::setKeyInjector(nullptr);
-    voice::setHotkeyService(nullptr);
-    app::setHostServices(nullptr);
     app::resetAppStateForTesting();
     m_runFolder.reset();
 }
 
 void RecognitionLoadTest::aThousandPhrasesInTenSecondsLandInOrderWhileTheClockTicks()
 {
-    auto* mainWindow = new pinyin::MainWindow;
+    auto* mainWindow = new pinyin::MainWindow(
+        {.host = m_host, .hotkeys = m_hotkeys, .keys = m_keys, .makeRecognizer = [this](QWidget*) {
+             return std::make_unique<voicetest::FakeRecognizer>(m_journal);
+         }});
     mainWindow->show();
     auto* clockLabel = mainWindow->findChild<QLabel*>(QStringLiteral("标签4"));
     auto* clockTimer = mainWindow->findChild<QTimer*>(QStringLiteral("时钟3"));

@@ -89,7 +89,7 @@ class SettingsWindowTest : public QObject
 private:
     QWidget* open()
     {
-        settings::openSettingsWindow();
+        settings::openSettingsWindow(m_host);
         QWidget* window = app::WindowManager::instance().window("SettingsWindow");
         if (!window)
             qFatal("the settings window did not open");
@@ -135,14 +135,12 @@ private slots:
         m_file = fs::path(m_folder->path().toStdString()) / "test.ini";
         app::appState().settingsPath = m_file;
         m_host = FakeHost();
-        app::setHostServices(&m_host);
     }
 
     void cleanup()
     {
         if (QWidget* window = app::WindowManager::instance().window("SettingsWindow"))
             closeAndWait(window);
-        app::setHostServices(nullptr);
         m_folder.reset();
     }
 
@@ -473,13 +471,13 @@ private slots:
     {
         app::appState().settingsPath.clear();
         const fs::path previous = app::runDirectory();
-        app::setRunDirectoryForTesting(m_file.parent_path());
+        app::useRunDirectory(m_file.parent_path());
         writeSettings("英文", "系统", "是的", "假");
         QWidget* window = open();
         QCOMPARE(box(window, "组合框1")->currentIndex(), 1);
         QTest::mouseClick(control<QPushButton>(window, "按钮1"), Qt::LeftButton);
         QCOMPARE(settings::readProfileText(m_file, "sys", "sbfs"), gbk("英文"));
-        app::setRunDirectoryForTesting(previous);
+        app::useRunDirectory(previous);
     }
 };
 

@@ -158,7 +158,7 @@ private:
 void SkinEngineTest::initTestCase()
 {
     QVERIFY(m_runDirectory.isValid());
-    app::setRunDirectoryForTesting(m_runDirectory.path().toStdString());
+    app::useRunDirectory(m_runDirectory.path().toStdString());
     m_enginePath = fs::path(m_runDirectory.path().toStdString()) / skins::kEngineFileName;
     m_originalWindowColour = QApplication::palette().color(QPalette::Window);
     m_originalStyle = QApplication::style()->name();
@@ -167,7 +167,7 @@ void SkinEngineTest::initTestCase()
 void SkinEngineTest::deploysOurEngineOverAnyOtherFile()
 {
     QTemporaryDir directory;
-    app::setRunDirectoryForTesting(directory.path().toStdString());
+    app::useRunDirectory(directory.path().toStdString());
     const fs::path path = fs::path(directory.path().toStdString()) / skins::kEngineFileName;
 
     skins::deploySkinEngine();
@@ -188,7 +188,7 @@ void SkinEngineTest::deploysOurEngineOverAnyOtherFile()
     QVERIFY(fs::is_directory(path));
     QVERIFY(fs::is_empty(path));
 
-    app::setRunDirectoryForTesting(m_runDirectory.path().toStdString());
+    app::useRunDirectory(m_runDirectory.path().toStdString());
 }
 
 void SkinEngineTest::loadsTheEngineFromTheRunDirectory()

@@ -30,7 +30,7 @@ namespace {
 class SkinLoading : public ::testing::Test
 {
 protected:
-    void SetUp() override { app::setRunDirectoryForTesting(m_directory); }
+    void SetUp() override { app::useRunDirectory(m_directory); }
 
     fs::path enginePath() const { return m_directory / skins::kEngineFileName; }
 

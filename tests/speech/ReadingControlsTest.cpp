@@ -56,12 +56,10 @@ struct Window
         rate->setValue(2);
         output = new app::LineEditBox(&root);
         controls = new speech::ReadingControls({voiceList, applyVoice, readText, stopReading, rate, output},
-                                               speechVoice.get(), &root);
-        app::setHostServices(&host);
+                                               speechVoice.get(), host, &root);
         controls->fillVoiceList();
         log->clear();
     }
-    ~Window() { app::setHostServices(nullptr); }
 
     std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
     RecordingHost host{log};

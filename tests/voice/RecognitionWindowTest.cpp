@@ -110,6 +110,10 @@ private slots:
     void modalOpeningLocksTheOtherWindowsUntilDestroyed();
 
 private:
+    voice::RecognitionServices services() const
+    {
+        return {.host = *m_host, .hotkeys = *m_hotkeys, .keys = *m_keys, .makeRecognizer = m_makeRecognizer};
+    }
     RecognitionWindow* openWindow();
     void writeSettings(const QString& utf8Lines);
     QPushButton* button(const char* name) const;
@@ -125,6 +129,7 @@ private:
     std::unique_ptr<voicetest::RecordingKeys> m_keys;
     std::unique_ptr<voicetest::RecordingHotkeys> m_hotkeys;
     std::vector<std::string> m_callsBeforeHotkey; // what the recognizer had been asked at the registration
+    voice::RecognizerFactory m_makeRecognizer;
     QPointer<voice::RecognitionWindow> m_window;
 };
 
@@ -132,7 +137,7 @@ void RecognitionWindowTest::init()
 {
     m_runFolder = std::make_unique<testsupport::TemporaryFolder>("marqeth-recowin");
     m_runDir = m_runFolder->path();
-    app::setRunDirectoryForTesting(m_runDir);
+    app::useRunDirectory(m_runDir);
     // rescued transcripts go here, never into the real user's folder
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString((m_runDir / "data").string()));
     app::resetAppStateForTesting();
@@ -143,11 +148,7 @@ void RecognitionWindowTest::init()
     m_callsBeforeHotkey.clear();
     m_hotkeys = std::make_unique<voicetest::RecordingHotkeys>();
     m_hotkeys->onRegister = [this] { m_callsBeforeHotkey = m_journal.calls; };
-    app::setHostServices(m_host.get());
-    voice::setKeyInjector(m_keys.get());
-    voice::setHotkeyService(m_hotkeys.get());
-    voice::setRecognizerFactory(
-        [this](QWidget*) { return std::make_unique<voicetest::FakeRecognizer>(m_journal); });
+    m_makeRecognizer = [this](QWidget*) { return std::make_unique<voicetest::FakeRecognizer>(m_journal); };
 }
 
 void RecognitionWindowTest::cleanup()
@@ -159,17 +160,13 @@ void RecognitionWindowTest::cleanup()
         leftOver << window;
     for (const QPointer<QWidget>& window : leftOver)
         delete window.data();
-    voice::setRecognizerFactory({});
-    voice::setHotkeyService(nullptr);
-    voice::setKeyInjector(nullptr);
-    app::setHostServices(nullptr);
     app::resetAppStateForTesting();
     m_runFolder.reset();
 }
 
 RecognitionWindow* RecognitionWindowTest::openWindow()
 {
-    m_window = new RecognitionWindow;
+    m_window = new RecognitionWindow(services());
     m_window->show();
     return m_window;
 }
@@ -519,7 +516,7 @@ void RecognitionWindowTest::filesThatAreNoFilesCountAsMissing()
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
-    m_window = new RecognitionWindow;
+    m_window = new RecognitionWindow(services());
     opened = true;
     watchdog.join();
     QVERIFY2(!blocked, "opening the window waited for a writer of a FIFO");
@@ -821,7 +818,7 @@ void RecognitionWindowTest::destructionStopsOnlyARunningRecognizer()
 
 void RecognitionWindowTest::withoutRecognizerTheWindowStillWorks()
 {
-    voice::setRecognizerFactory([](QWidget*) { return std::unique_ptr<voice::SpeechRecognizer>(); });
+    m_makeRecognizer = [](QWidget*) { return std::unique_ptr<voice::SpeechRecognizer>(); };
     writeSettings(QStringLiteral("[sys]\r\nsfzdyx=是的\r\nsxhzdkq=真\r\n"));
     openWindow();
     QCOMPARE(button("按钮1")->text(), QStringLiteral("关闭(&Z)"));
@@ -913,7 +910,7 @@ void RecognitionWindowTest::modalOpeningLocksTheOtherWindowsUntilDestroyed()
     watchdog.setSingleShot(true);
     connect(&watchdog, &QTimer::timeout, this, [&] { delete opened.data(); });
     watchdog.start(10000);
-    voice::openRecognitionWindow();
+    voice::openRecognitionWindow(services());
     const bool timedOut = !watchdog.isActive();
     watchdog.stop();
 

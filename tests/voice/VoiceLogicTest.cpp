@@ -206,18 +206,8 @@ void PrintTo(const PhraseCase& c, std::ostream* out)
 class PhraseActionsTest : public testing::TestWithParam<PhraseCase>
 {
 protected:
-    void SetUp() override
-    {
-        app::resetAppStateForTesting();
-        app::setHostServices(&m_host);
-        voice::setKeyInjector(&m_keys);
-    }
-    void TearDown() override
-    {
-        app::setHostServices(nullptr);
-        voice::setKeyInjector(nullptr);
-        app::resetAppStateForTesting();
-    }
+    void SetUp() override { app::resetAppStateForTesting(); }
+    void TearDown() override { app::resetAppStateForTesting(); }
 
     voicetest::CallLog m_log;
     voicetest::RecordingHost m_host{m_log};
@@ -229,7 +219,7 @@ TEST_P(PhraseActionsTest, LaunchesThenPastesInThatOrder)
     app::appState().chatCommandLine = "/opt/chat/bin/chat -x";
     app::appState().autoPaste = GetParam().autoPaste;
     m_host.clipboardWorks = GetParam().clipboardWorks;
-    voice::actOnPhrase(GetParam().phrase);
+    voice::actOnPhrase(GetParam().phrase, m_host, m_keys);
     EXPECT_EQ(m_log, GetParam().calls);
 }
 
@@ -258,10 +248,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PhraseActions, MissingChatProgramFailsSilently)
 {
     app::resetAppStateForTesting();
+    voicetest::CallLog keystrokes;
+    voicetest::RecordingKeys keys{keystrokes};
     app::appState().chatCommandLine = "/nonexistent/marqeth-chat";
-    EXPECT_NO_FATAL_FAILURE(voice::actOnPhrase(gbk("书")));
+    EXPECT_NO_FATAL_FAILURE(voice::actOnPhrase(gbk("书"), app::hostServices(), keys));
     app::appState().chatCommandLine = voice::defaultChatCommandLine();
-    EXPECT_NO_FATAL_FAILURE(voice::actOnPhrase(gbk("书")));
+    EXPECT_NO_FATAL_FAILURE(voice::actOnPhrase(gbk("书"), app::hostServices(), keys));
     app::resetAppStateForTesting();
 }
 
@@ -317,16 +309,14 @@ TEST(VirtualKeyHotkey, RegistersTheQtKeyAndGivesBackTheServicesAnswer)
 {
     voicetest::RecordingHotkeys service;
     service.answer = voice::kFirstHotkeyId + 4;
-    voice::setHotkeyService(&service);
-    EXPECT_EQ(voice::registerVirtualKeyHotkey(nullptr, nullptr, voice::kHotkeyCtrl | voice::kHotkeyAlt, 'V'),
+    EXPECT_EQ(voice::registerVirtualKeyHotkey(service, nullptr, nullptr, voice::kHotkeyCtrl | voice::kHotkeyAlt, 'V'),
               voice::kFirstHotkeyId + 4);
     EXPECT_EQ(service.modifiers, Qt::ControlModifier | Qt::AltModifier);
     // Flags no key can carry still register, so that the identifier is used up, with no key.
-    voice::registerVirtualKeyHotkey(nullptr, nullptr, 16, voice::kVirtualKeyF3);
+    voice::registerVirtualKeyHotkey(service, nullptr, nullptr, 16, voice::kVirtualKeyF3);
     EXPECT_EQ(service.keys, (std::vector<Qt::Key>{Qt::Key_V, Qt::Key_unknown}));
     ASSERT_TRUE(service.pressed);
     service.press(); // without a label a press raises nothing
-    voice::setHotkeyService(nullptr);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 
 #include "app/GbkCodec.h"
 #include "app/Logging.h"
-#include "platform/espeak/EspeakEngine.h"
 #include "platform/sphinx/CepstralMeanStore.h"
 #include "platform/sphinx/PulseAudioSource.h"
 #include "platform/sphinx/SessionRetirement.h"
@@ -200,18 +199,12 @@ void SphinxSpeechRecognizer::updateHearing()
     m_session->setHearing(!m_training && (m_scope == 0 || focused));
 }
 
-} // namespace sphinx
-
-namespace voice {
-
-std::unique_ptr<SpeechRecognizer> createSpeechRecognizer(QWidget* hostWindow)
+std::unique_ptr<voice::SpeechRecognizer> createSpeechRecognizer(QWidget* hostWindow, Phonemiser phonemiser)
 {
-    sphinx::SphinxSpeechRecognizer::Options options;
-    options.phonemiser = [](const std::string& utf8, const std::string& voice, std::stop_token stop) {
-        return platform::espeakPhonemes(utf8, voice, stop);
-    };
-    options.meanFile = sphinx::CepstralMeanStore::defaultFile();
-    return std::make_unique<sphinx::SphinxSpeechRecognizer>(hostWindow, options);
+    SphinxSpeechRecognizer::Options options;
+    options.phonemiser = std::move(phonemiser);
+    options.meanFile = CepstralMeanStore::defaultFile();
+    return std::make_unique<SphinxSpeechRecognizer>(hostWindow, options);
 }
 
-} // namespace voice
+} // namespace sphinx

@@ -82,4 +82,11 @@ private:
     bool m_training = false; ///< the training dialog is open: nothing is heard or delivered
 };
 
+/**
+ * The recognizer as the program uses it: what it learns about the microphone is kept in the user's
+ * file between starts. Letter-to-sound comes from the phonemiser the program plugs in (a speech
+ * synthesiser's), so this library depends on none; none when empty.
+ */
+std::unique_ptr<voice::SpeechRecognizer> createSpeechRecognizer(QWidget* hostWindow, Phonemiser phonemiser);
+
 } // namespace sphinx

@@ -6,44 +6,16 @@
 
 namespace voice {
 
-namespace {
-
-HotkeyService*& currentHotkeyService()
-{
-    static platform::x11::X11HotkeyService real;
-    static HotkeyService* current = &real;
-    return current;
-}
-
-KeyInjector*& currentKeyInjector()
-{
-    static platform::x11::X11KeyInjector real;
-    static KeyInjector* current = &real;
-    return current;
-}
-
-} // namespace
-
 HotkeyService& hotkeyService()
 {
-    return *currentHotkeyService();
-}
-
-void setHotkeyService(HotkeyService* service)
-{
-    static HotkeyService* const real = currentHotkeyService();
-    currentHotkeyService() = service ? service : real;
+    static platform::x11::X11HotkeyService real;
+    return real;
 }
 
 KeyInjector& keyInjector()
 {
-    return *currentKeyInjector();
-}
-
-void setKeyInjector(KeyInjector* injector)
-{
-    static KeyInjector* const real = currentKeyInjector();
-    currentKeyInjector() = injector ? injector : real;
+    static platform::x11::X11KeyInjector real;
+    return real;
 }
 
 } // namespace voice

@@ -63,15 +63,10 @@ class MainWindowTest : public QObject
 private slots:
     void init()
     {
-        app::setHostServices(&m_host);
         app::resetAppStateForTesting();
-        m_window = std::make_unique<pinyin::MainWindow>();
+        m_window = std::make_unique<pinyin::MainWindow>(voice::RecognitionServices{.host = m_host});
     }
-    void cleanup()
-    {
-        m_window.reset();
-        app::setHostServices(nullptr);
-    }
+    void cleanup() { m_window.reset(); }
 
     void layoutMatchesTheForm()
     {

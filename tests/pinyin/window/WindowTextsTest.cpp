@@ -138,11 +138,11 @@ class WindowTextsTest : public QObject
 private slots:
     void initTestCase()
     {
-        app::setRunDirectoryForTesting(m_runDirectory.path().toStdString());
-        app::setHostServices(&m_host);
-        voice::setRecognizerFactory([](QWidget*) { return nullptr; });
-        m_windows = {new pinyin::MainWindow, new settings::SettingsWindow,
-                     new voice::RecognitionWindow(voice::recognizerFactory())};
+        app::useRunDirectory(m_runDirectory.path().toStdString());
+        const voice::RecognitionServices services{.host = m_host,
+                                                  .makeRecognizer = [](QWidget*) { return nullptr; }};
+        m_windows = {new pinyin::MainWindow(services), new settings::SettingsWindow(m_host),
+                     new voice::RecognitionWindow(services)};
         for (QWidget* window : m_windows) {
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -152,8 +152,6 @@ private slots:
     {
         for (QWidget* window : m_windows)
             delete window;
-        voice::setRecognizerFactory({});
-        app::setHostServices(nullptr);
     }
 
     void noTextRunsPastItsControl_data()

@@ -12,8 +12,9 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "platform/espeak/EspeakEngine.h"
 #include "platform/sphinx/AudioSource.h"
-#include "voice/SpeechRecognizer.h"
+#include "platform/sphinx/SphinxSpeechRecognizer.h"
 
 namespace {
 
@@ -64,7 +65,11 @@ int main(int argc, char** argv)
     }
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
-    auto recognizer = voice::createSpeechRecognizer(nullptr);
+    // joined as the program joins them: letter-to-sound from espeak-ng
+    auto recognizer = sphinx::createSpeechRecognizer(
+        nullptr, [](const std::string& utf8, const std::string& language, std::stop_token stop) {
+            return platform::espeakPhonemes(utf8, language, stop);
+        });
     recognizer->setRecognizedHandler([](const app::Text& phrase) {
         std::printf("%.3f %s\n", wallClock(), phrase.c_str());
         std::fflush(stdout);

@@ -197,14 +197,13 @@ class SpeechPlaybackTest : public QObject
 private slots:
     void initTestCase()
     {
-        app::setRunDirectoryForTesting(m_runDirectory.path().toStdString());
-        app::setHostServices(&m_host);
+        app::useRunDirectory(m_runDirectory.path().toStdString());
         m_speechLog = std::make_unique<SpeechLog>();
         m_pulse = std::make_unique<testsupport::PulseDaemon>();
         QVERIFY2(m_pulse->start(), "could not start PulseAudio");
         app::appState().speechVoice = speech::createSpeechVoice();
         QVERIFY2(app::appState().speechVoice->isAvailable(), "espeak-ng did not start");
-        m_window = std::make_unique<pinyin::MainWindow>();
+        m_window = std::make_unique<pinyin::MainWindow>(voice::RecognitionServices{.host = m_host});
         QVERIFY2(m_recorder.start(), "no samples from the sink's monitor");
     }
 
@@ -215,7 +214,6 @@ private slots:
         app::appState().speechVoice.reset();
         m_pulse.reset();
         m_speechLog.reset();
-        app::setHostServices(nullptr);
     }
 
     void theMandarinPinyinVoiceIsListedAndChosenFirst()

@@ -84,7 +84,7 @@ TEST(Adaptation, LowersErrorsForTheSpeakerWhoTrained)
     QTemporaryDir run;
     QTemporaryDir audio;
     ASSERT_TRUE(run.isValid() && audio.isValid());
-    app::setRunDirectoryForTesting(run.path().toStdString());
+    app::useRunDirectory(run.path().toStdString());
     const fs::path audioFolder = audio.path().toStdString();
 
     std::vector<Recording> recordings;

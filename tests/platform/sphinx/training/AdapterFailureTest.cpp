@@ -56,7 +56,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_run.isValid());
-        app::setRunDirectoryForTesting(m_run.path().toStdString());
+        app::useRunDirectory(m_run.path().toStdString());
         auto engine = debianEnglishEngine("/usr/share/pocketsphinx/model/en-us");
         ASSERT_TRUE(engine) << "pocketsphinx-en-us is not installed";
         m_engine = *engine;
@@ -179,7 +179,7 @@ TEST(AdapterStorage, UnwritableRunDirectoryIsReportedAsAWriteFailure)
     QTemporaryDir run;
     ASSERT_TRUE(run.isValid());
     ASSERT_TRUE(app::writeFile(fs::path(run.path().toStdString()) / "models", "not a folder"));
-    app::setRunDirectoryForTesting(run.path().toStdString());
+    app::useRunDirectory(run.path().toStdString());
     const auto engine = debianEnglishEngine("/usr/share/pocketsphinx/model/en-us");
     ASSERT_TRUE(engine);
     std::vector<std::int16_t> samples(16000);

@@ -145,7 +145,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_run.isValid());
-        app::setRunDirectoryForTesting(m_run.path().toStdString());
+        app::useRunDirectory(m_run.path().toStdString());
         QVERIFY2(debianEnglishEngine("/usr/share/pocketsphinx/model/en-us"),
                  "pocketsphinx-en-us is not installed");
         m_engine = englishEngine();

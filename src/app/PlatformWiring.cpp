@@ -1,0 +1,17 @@
+// The recognizer as this build wires it: pocketsphinx, with espeak-ng's letter-to-sound for the words
+// no dictionary holds. The two platforms know nothing of each other; the program joins them here.
+#include "platform/espeak/EspeakEngine.h"
+#include "platform/sphinx/SphinxSpeechRecognizer.h"
+#include "voice/SpeechRecognizer.h"
+
+namespace voice {
+
+std::unique_ptr<SpeechRecognizer> createSpeechRecognizer(QWidget* hostWindow)
+{
+    return sphinx::createSpeechRecognizer(
+        hostWindow, [](const std::string& utf8, const std::string& language, std::stop_token stop) {
+            return platform::espeakPhonemes(utf8, language, stop);
+        });
+}
+
+} // namespace voice

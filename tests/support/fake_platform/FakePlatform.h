@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "speech/SpeechEngine.h"
+#include "voice/HotkeyService.h"
+#include "voice/KeyInjector.h"
+#include "voice/SpeechRecognizer.h"
+
+// What the fake platform hands out; a test reaches them through the factory functions and may
+// look at what they were asked.
+namespace fakeplatform {
+
+/** Two voices that accept every text and say nothing. */
+class SilentSpeechEngine : public speech::SpeechEngine
+{
+public:
+    std::optional<std::vector<speech::VoiceToken>> voices() override;
+    bool setVoice(const speech::VoiceToken& voice) override;
+    bool setRate(int) override { return true; }
+    bool speak(const std::string&, speech::TextKind) override { return true; }
+    bool purge() override { return true; }
+};
+
+/** Starts and stops as the real one does, and never hears a phrase. */
+class DeafRecognizer : public voice::SpeechRecognizer
+{
+public:
+    bool start(std::int32_t language, std::int32_t scope) override;
+    bool setWordList(const app::TextArray&) override { return m_started; }
+    bool stop() override;
+    bool train() override { return m_started; }
+    bool isStarted() const override { return m_started; }
+
+private:
+    bool m_started = false;
+};
+
+/** Grants every key: each registration gets the next identifier, as the real service counts them. */
+class GrantingHotkeyService : public voice::HotkeyService
+{
+public:
+    std::int32_t registerHotkey(QWidget*, voice::HotkeyFeedbackLabel*, std::int32_t, std::int32_t) override
+    {
+        return m_nextId++;
+    }
+
+private:
+    std::int32_t m_nextId = voice::kFirstHotkeyId;
+};
+
+/** Sends nothing; keeps the chords it was asked to press, in order. */
+class RecordingKeyInjector : public voice::KeyInjector
+{
+public:
+    void pressKeys(std::int32_t first, std::int32_t second, std::int32_t third) override
+    {
+        chords.push_back({first, second, third});
+    }
+
+    std::vector<std::array<std::int32_t, 3>> chords;
+};
+
+} // namespace fakeplatform
