@@ -22,6 +22,8 @@ class TextEditBox;
 
 namespace voice {
 
+class HotkeyFeedbackLabel;
+
 /** Makes the recognizer of a recognition window; may return nullptr (the window then works without one). */
 using RecognizerFactory = std::function<std::unique_ptr<SpeechRecognizer>(QWidget* host)>;
 

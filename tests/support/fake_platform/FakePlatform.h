@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,7 +43,7 @@ private:
 class GrantingHotkeyService : public voice::HotkeyService
 {
 public:
-    std::int32_t registerHotkey(QWidget*, voice::HotkeyFeedbackLabel*, std::int32_t, std::int32_t) override
+    std::int32_t registerHotkey(QWidget*, Qt::Key, Qt::KeyboardModifiers, voice::HotkeyHandler) override
     {
         return m_nextId++;
     }
@@ -57,12 +56,13 @@ private:
 class RecordingKeyInjector : public voice::KeyInjector
 {
 public:
-    void pressKeys(std::int32_t first, std::int32_t second, std::int32_t third) override
+    bool pressKeys(const QList<Qt::Key>& keys) override
     {
-        chords.push_back({first, second, third});
+        chords.push_back(keys);
+        return true;
     }
 
-    std::vector<std::array<std::int32_t, 3>> chords;
+    std::vector<QList<Qt::Key>> chords;
 };
 
 } // namespace fakeplatform
