@@ -24,13 +24,8 @@ std::unique_ptr<Decoder> Decoder::create(const Engine& engine, Search search)
     const std::string dict = engine.dictionary.string();
     const std::string lm = engine.languageModel.string();
     const std::string rate = std::to_string(engine.sampleRate);
-    // Dither: stretches of digital silence (a virtual microphone, audio padded with zeros) give the
-    // front end log energies of minus infinity that throw the live normalisation and the speech
-    // detector off, and a word list then loses to dictation; the noise of one least significant bit
-    // is far below any real microphone's. The fixed seed keeps decoding the same audio repeatable.
-    cmd_ln_t* config =
-        cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(), "-samprate",
-                    rate.c_str(), "-logfn", "/dev/null", "-dither", "yes", "-seed", "1", nullptr);
+    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(),
+                                   "-samprate", rate.c_str(), "-logfn", "/dev/null", nullptr);
     if (!config)
         return nullptr;
     if (search == Search::Dictation) {
