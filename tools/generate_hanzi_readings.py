@@ -94,7 +94,7 @@ def render(rows):
         "#include <algorithm>",
         "#include <array>",
         "",
-        "namespace sphinx {",
+        "namespace platform::sphinx {",
         "",
         "namespace {",
         "",
@@ -132,7 +132,7 @@ def render(rows):
         "    return kRows.size();",
         "}",
         "",
-        "} // namespace sphinx",
+        "} // namespace platform::sphinx",
         "",
     ]
     return "\n".join(out)

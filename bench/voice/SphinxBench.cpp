@@ -56,15 +56,17 @@ std::string transcriptFor(const std::filesystem::path& file, const std::string& 
 std::vector<Recording> recordings()
 {
     std::vector<Recording> list;
-    list.push_back({"goforward", sphinx::readSamples((kData / "goforward.raw").string()),
+    list.push_back({"goforward", platform::sphinx::readSamples((kData / "goforward.raw").string()),
                     words("go forward ten meters")});
     for (const char* id : {"001", "002", "003", "004", "005"})
-        list.push_back({"cards", sphinx::readSamples((kData / "cards" / (std::string(id) + ".wav")).string()),
-                        words(transcriptFor(kData / "cards" / "cards.transcription", id))});
+        list.push_back(
+            {"cards", platform::sphinx::readSamples((kData / "cards" / (std::string(id) + ".wav")).string()),
+             words(transcriptFor(kData / "cards" / "cards.transcription", id))});
     std::ifstream ids(kData / "librivox" / "fileids");
     std::string id;
     while (ids >> id)
-        list.push_back({"librivox", sphinx::readSamples((kData / "librivox" / (id + ".wav")).string()),
+        list.push_back({"librivox",
+                        platform::sphinx::readSamples((kData / "librivox" / (id + ".wav")).string()),
                         words(transcriptFor(kData / "librivox" / "transcription", id))});
     return list;
 }
@@ -74,7 +76,7 @@ std::vector<Recording> recordings()
 class PlainDecoder
 {
 public:
-    explicit PlainDecoder(const sphinx::Engine& engine)
+    explicit PlainDecoder(const platform::sphinx::Engine& engine)
     {
         cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", engine.acousticModel.c_str(),
                                        "-dict", engine.dictionary.c_str(), "-lm",
@@ -153,7 +155,8 @@ int main(int argc, char** argv)
         else if (std::string(argv[i]) == "--rounds" && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
     }
-    const auto engine = sphinx::chooseEngine(sphinx::installedEngines(), sphinx::wantedDescription(1));
+    const auto engine = platform::sphinx::chooseEngine(platform::sphinx::installedEngines(),
+                                                       platform::sphinx::wantedDescription(1));
     if (!engine) {
         std::fprintf(stderr, "pocketsphinx-en-us is not installed\n");
         return 1;
@@ -169,8 +172,8 @@ int main(int argc, char** argv)
     }
 
     PlainDecoder plain(*engine);
-    auto ours = sphinx::PhraseDecoder::create(*engine);
-    auto oursWithList = sphinx::PhraseDecoder::create(*engine);
+    auto ours = platform::sphinx::PhraseDecoder::create(*engine);
+    auto oursWithList = platform::sphinx::PhraseDecoder::create(*engine);
     const app::TextArray phrases = {"open file",      "close window",  "next page",  "previous page",
                                     "stop listening", "start reading", "read aloud", "call mother",
                                     "turn left",      "turn right",    "check mail", "send message",
@@ -180,7 +183,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the decoders could not be set up\n");
         return 1;
     }
-    auto ourDecode = [](sphinx::PhraseDecoder& decoder) {
+    auto ourDecode = [](platform::sphinx::PhraseDecoder& decoder) {
         return [&decoder](const Recording& r) {
             std::vector<std::string> texts;
             for (const auto& phrase : decoder.decodeRecording(r.samples))

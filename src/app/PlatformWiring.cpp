@@ -8,9 +8,9 @@ namespace voice {
 
 std::unique_ptr<SpeechRecognizer> createSpeechRecognizer(QWidget* hostWindow)
 {
-    return sphinx::createSpeechRecognizer(
+    return platform::sphinx::createSpeechRecognizer(
         hostWindow, [](const std::string& utf8, const std::string& language, std::stop_token stop) {
-            return platform::espeakPhonemes(utf8, language, stop);
+            return platform::espeak::phonemes(utf8, language, stop);
         });
 }
 

@@ -12,7 +12,7 @@
 #include "app/Logging.h"
 #include "platform/espeak/PulseSink.h"
 
-namespace platform {
+namespace platform::espeak {
 
 namespace {
 
@@ -237,8 +237,8 @@ bool initializeEspeak(const std::string& dataFolder)
 
 } // namespace
 
-std::unique_ptr<speech::SpeechEngine> createEspeakEngine(const AudioSinkFactory& makeSink,
-                                                         const std::string& dataFolder)
+std::unique_ptr<speech::SpeechEngine> createEngine(const AudioSinkFactory& makeSink,
+                                                   const std::string& dataFolder)
 {
     bool claimed = false;
     if (!espeakClaimed.compare_exchange_strong(claimed, true))
@@ -261,8 +261,7 @@ std::unique_ptr<speech::SpeechEngine> createEspeakEngine(const AudioSinkFactory&
     return std::make_unique<EspeakEngine>(std::move(voices), std::move(sink));
 }
 
-std::optional<std::string> espeakPhonemes(const std::string& utf8, const std::string& voice,
-                                          std::stop_token stop)
+std::optional<std::string> phonemes(const std::string& utf8, const std::string& voice, std::stop_token stop)
 {
     // waits in slices, so a stop request is seen while a long text is being spoken
     std::unique_lock espeak(espeakLock(), std::defer_lock);
@@ -287,13 +286,14 @@ std::optional<std::string> espeakPhonemes(const std::string& utf8, const std::st
     return phonemes;
 }
 
-} // namespace platform
+} // namespace platform::espeak
 
 namespace speech {
 
 std::unique_ptr<SpeechEngine> createSpeechEngine()
 {
-    return platform::createEspeakEngine([](int sampleRate) { return platform::createPulseSink(sampleRate); });
+    return platform::espeak::createEngine(
+        [](int sampleRate) { return platform::espeak::createPulseSink(sampleRate); });
 }
 
 } // namespace speech

@@ -9,7 +9,7 @@
 #include "speech/AudioSink.h"
 #include "speech/SpeechEngine.h"
 
-namespace platform {
+namespace platform::espeak {
 
 /** Makes the sink that plays espeak-ng's samples, given their rate in Hz. */
 using AudioSinkFactory = std::function<std::unique_ptr<speech::AudioSink>(int sampleRate)>;
@@ -24,8 +24,8 @@ inline constexpr const char* kMandarinPinyinVoice = "Chinese (Mandarin, latin as
  * library's own search. Null when espeak-ng cannot be initialised (no data), or while another
  * engine exists: espeak-ng holds its state for the whole process.
  */
-std::unique_ptr<speech::SpeechEngine> createEspeakEngine(const AudioSinkFactory& makeSink,
-                                                         const std::string& dataFolder = {});
+std::unique_ptr<speech::SpeechEngine> createEngine(const AudioSinkFactory& makeSink,
+                                                   const std::string& dataFolder = {});
 
 /**
  * espeak-ng's letter-to-sound: the ASCII phoneme mnemonics of a UTF-8 text in the language of
@@ -35,7 +35,7 @@ std::unique_ptr<speech::SpeechEngine> createEspeakEngine(const AudioSinkFactory&
  * when no engine did. Nothing when espeak-ng cannot be used, the voice is unknown, or `stop` is
  * requested while waiting.
  */
-std::optional<std::string> espeakPhonemes(const std::string& utf8, const std::string& voice,
-                                          std::stop_token stop = {});
+std::optional<std::string> phonemes(const std::string& utf8, const std::string& voice,
+                                    std::stop_token stop = {});
 
-} // namespace platform
+} // namespace platform::espeak

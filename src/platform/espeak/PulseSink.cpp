@@ -11,7 +11,7 @@
 
 #include "app/Logging.h"
 
-namespace platform {
+namespace platform::espeak {
 
 namespace {
 
@@ -335,4 +335,4 @@ std::unique_ptr<speech::AudioSink> createPulseSink(int sampleRate)
     return std::make_unique<PulseSink>(sampleRate);
 }
 
-} // namespace platform
+} // namespace platform::espeak

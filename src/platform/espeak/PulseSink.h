@@ -4,7 +4,7 @@
 
 #include "speech/AudioSink.h"
 
-namespace platform {
+namespace platform::espeak {
 
 /**
  * An audio sink that plays through a PulseAudio stream from a thread of its own. It connects when
@@ -13,4 +13,4 @@ namespace platform {
  */
 std::unique_ptr<speech::AudioSink> createPulseSink(int sampleRate);
 
-} // namespace platform
+} // namespace platform::espeak

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-namespace sphinx {
+namespace platform::sphinx {
 
 SampleAudioSource::SampleAudioSource(double speed)
     : m_speed(speed)
@@ -99,4 +99,4 @@ std::vector<std::int16_t> readSamples(const std::string& path)
     return samples;
 }
 
-} // namespace sphinx
+} // namespace platform::sphinx

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace sphinx {
+namespace platform::sphinx {
 
 /** A microphone: 16-bit signed mono samples at a fixed rate, read in real time. */
 class AudioSource
@@ -62,4 +62,4 @@ private:
 /** 16-bit little-endian mono samples from a file (raw, or the data of a WAV file); empty on failure. */
 std::vector<std::int16_t> readSamples(const std::string& path);
 
-} // namespace sphinx
+} // namespace platform::sphinx

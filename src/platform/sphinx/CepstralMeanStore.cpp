@@ -7,7 +7,7 @@
 #include "app/Files.h"
 #include "app/Logging.h"
 
-namespace sphinx {
+namespace platform::sphinx {
 
 namespace {
 
@@ -99,4 +99,4 @@ bool CepstralMeanStore::store(const std::string& engine, const std::vector<float
     return written;
 }
 
-} // namespace sphinx
+} // namespace platform::sphinx

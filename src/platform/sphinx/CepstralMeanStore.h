@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace sphinx {
+namespace platform::sphinx {
 
 /**
  * What the recognizer learnt about the microphone, kept across runs: the live cepstral mean of each
@@ -29,4 +29,4 @@ private:
     std::filesystem::path m_file;
 };
 
-} // namespace sphinx
+} // namespace platform::sphinx

@@ -10,7 +10,7 @@
 
 #include "platform/sphinx/training/Adaptation.h"
 
-namespace sphinx {
+namespace platform::sphinx {
 
 namespace {
 
@@ -208,4 +208,4 @@ bool Decoder::setCepstralMean(const std::vector<float>& mean)
     return true;
 }
 
-} // namespace sphinx
+} // namespace platform::sphinx

@@ -12,7 +12,7 @@
 
 struct ps_decoder_s;
 
-namespace sphinx {
+namespace platform::sphinx {
 
 /**
  * One pocketsphinx decoder over an engine. Dictation decoders search the engine's language model;
@@ -69,4 +69,4 @@ private:
     bool m_inUtterance = false;
 };
 
-} // namespace sphinx
+} // namespace platform::sphinx

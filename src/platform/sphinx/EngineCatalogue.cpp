@@ -9,7 +9,7 @@
 #include "app/GbkCodec.h"
 #include "app/TextOps.h"
 
-namespace sphinx {
+namespace platform::sphinx {
 
 namespace {
 
@@ -153,4 +153,4 @@ std::optional<Engine> chooseEngine(const std::vector<Engine>& engines, const app
     return std::nullopt;
 }
 
-} // namespace sphinx
+} // namespace platform::sphinx

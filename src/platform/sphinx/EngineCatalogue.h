@@ -8,7 +8,7 @@
 
 #include "app/Text.h"
 
-namespace sphinx {
+namespace platform::sphinx {
 
 /** One installed acoustic model with what the decoder needs to run dictation on it. */
 struct Engine
@@ -56,4 +56,4 @@ std::vector<Engine> installedEngines();
  */
 std::optional<Engine> chooseEngine(const std::vector<Engine>& engines, const app::Text& wanted);
 
-} // namespace sphinx
+} // namespace platform::sphinx

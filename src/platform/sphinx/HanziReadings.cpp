@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-namespace sphinx {
+namespace platform::sphinx {
 
 namespace {
 
@@ -3049,4 +3049,4 @@ std::size_t hanziReadingCount()
     return kRows.size();
 }
 
-} // namespace sphinx
+} // namespace platform::sphinx

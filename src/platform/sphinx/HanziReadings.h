@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace sphinx {
+namespace platform::sphinx {
 
 /**
  * The first Mandarin reading of a GBK hanzi (code = lead byte << 8 | trail byte): lowercase
@@ -14,4 +14,4 @@ const char* firstHanziReading(std::uint16_t gbkCode);
 /** How many characters the table holds. */
 std::size_t hanziReadingCount();
 
-} // namespace sphinx
+} // namespace platform::sphinx

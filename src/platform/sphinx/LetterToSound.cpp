@@ -3,7 +3,7 @@
 #include <map>
 #include <sstream>
 
-namespace sphinx {
+namespace platform::sphinx {
 
 namespace {
 
@@ -125,4 +125,4 @@ std::optional<std::string> englishPhonesForEspeak(const std::string& mnemonics)
     return phones;
 }
 
-} // namespace sphinx
+} // namespace platform::sphinx

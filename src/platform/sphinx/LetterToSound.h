@@ -5,7 +5,7 @@
 #include <stop_token>
 #include <string>
 
-namespace sphinx {
+namespace platform::sphinx {
 
 /**
  * Letter-to-sound rules of a speech synthesiser: the phoneme mnemonics of a UTF-8 text in the
@@ -23,4 +23,4 @@ using Phonemiser = std::function<std::optional<std::string>(const std::string& u
  */
 std::optional<std::string> englishPhonesForEspeak(const std::string& mnemonics);
 
-} // namespace sphinx
+} // namespace platform::sphinx

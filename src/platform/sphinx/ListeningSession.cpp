@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace sphinx {
+namespace platform::sphinx {
 
 ListeningSession::ListeningSession(std::unique_ptr<PhraseDecoder> decoder, AudioSourceFactory audio,
                                    std::function<void()> notify, std::chrono::milliseconds retryInterval)
@@ -156,4 +156,4 @@ void ListeningSession::listen()
     }
 }
 
-} // namespace sphinx
+} // namespace platform::sphinx

@@ -15,7 +15,7 @@
 #include "platform/sphinx/AudioSource.h"
 #include "platform/sphinx/PhraseDecoder.h"
 
-namespace sphinx {
+namespace platform::sphinx {
 
 /**
  * A running recognition: a worker thread reads the microphone in 100 ms chunks and decodes them;
@@ -89,4 +89,4 @@ private:
     bool m_finished = false;
 };
 
-} // namespace sphinx
+} // namespace platform::sphinx

@@ -7,7 +7,7 @@
 #include "app/Logging.h"
 #include "platform/sphinx/HanziReadings.h"
 
-namespace sphinx {
+namespace platform::sphinx {
 
 namespace {
 
@@ -254,4 +254,4 @@ std::vector<app::Text> PhraseDecoder::decodeRecording(std::span<const std::int16
     return phrases;
 }
 
-} // namespace sphinx
+} // namespace platform::sphinx

@@ -17,7 +17,7 @@
 #include "platform/sphinx/PinyinPhones.h"
 #include "platform/sphinx/WordListGrammar.h"
 
-namespace sphinx {
+namespace platform::sphinx {
 
 /**
  * Turns a stream of samples into phrases: dictation always, and a word list whose phrases win when
@@ -105,4 +105,4 @@ private:
     const std::string m_letterToSoundVoice;
 };
 
-} // namespace sphinx
+} // namespace platform::sphinx

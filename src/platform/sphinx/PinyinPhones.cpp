@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-namespace sphinx {
+namespace platform::sphinx {
 
 namespace {
 
@@ -188,4 +188,4 @@ std::optional<std::string> PinyinPhoneTable::phones(const std::string& syllable)
     return it->second;
 }
 
-} // namespace sphinx
+} // namespace platform::sphinx

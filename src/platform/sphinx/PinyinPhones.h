@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace sphinx {
+namespace platform::sphinx {
 
 /**
  * Phones of toneless pinyin syllables (lowercase, ü written u or v) in one engine's phone set.
@@ -35,4 +35,4 @@ private:
 /** The English approximation of one syllable; nothing when it is not pinyin. */
 std::optional<std::string> englishPhonesForPinyin(const std::string& syllable);
 
-} // namespace sphinx
+} // namespace platform::sphinx

@@ -5,7 +5,7 @@
 
 #include "app/Logging.h"
 
-namespace sphinx {
+namespace platform::sphinx {
 
 PulseAudioSource::~PulseAudioSource()
 {
@@ -50,4 +50,4 @@ bool PulseAudioSource::read(std::span<std::int16_t> samples)
     return true;
 }
 
-} // namespace sphinx
+} // namespace platform::sphinx

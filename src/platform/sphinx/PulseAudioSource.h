@@ -4,7 +4,7 @@
 
 struct pa_simple;
 
-namespace sphinx {
+namespace platform::sphinx {
 
 /** The default PulseAudio source, recorded as 16-bit mono at the engine's rate in 100 ms fragments. */
 class PulseAudioSource : public AudioSource
@@ -23,4 +23,4 @@ private:
     bool m_serverMissing = false; // said once per absence
 };
 
-} // namespace sphinx
+} // namespace platform::sphinx

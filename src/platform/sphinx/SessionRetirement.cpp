@@ -4,7 +4,7 @@
 #include "app/Logging.h"
 #include "platform/sphinx/ListeningSession.h"
 
-namespace sphinx {
+namespace platform::sphinx {
 
 SessionRetirement& SessionRetirement::instance()
 {
@@ -68,4 +68,4 @@ void SessionRetirement::run(std::stop_token stop)
     }
 }
 
-} // namespace sphinx
+} // namespace platform::sphinx

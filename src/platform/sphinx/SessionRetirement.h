@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace sphinx {
+namespace platform::sphinx {
 
 class ListeningSession;
 
@@ -52,4 +52,4 @@ private:
     std::jthread m_thread;
 };
 
-} // namespace sphinx
+} // namespace platform::sphinx

@@ -14,7 +14,7 @@
 #include "platform/sphinx/training/Adaptation.h"
 #include "platform/sphinx/training/TrainingDialog.h"
 
-namespace sphinx {
+namespace platform::sphinx {
 
 // The worker posts to the hidden object only while it exists; its destruction clears the target
 // under the same lock, so no notification is posted to an object being deleted.
@@ -207,4 +207,4 @@ std::unique_ptr<voice::SpeechRecognizer> createSpeechRecognizer(QWidget* hostWin
     return std::make_unique<SphinxSpeechRecognizer>(hostWindow, options);
 }
 
-} // namespace sphinx
+} // namespace platform::sphinx

@@ -18,7 +18,7 @@
 class QObject;
 class QWidget;
 
-namespace sphinx {
+namespace platform::sphinx {
 
 /**
  * The speech recognizer over pocketsphinx. Idle until start() loads the chosen engine and a worker
@@ -89,4 +89,4 @@ private:
  */
 std::unique_ptr<voice::SpeechRecognizer> createSpeechRecognizer(QWidget* hostWindow, Phonemiser phonemiser);
 
-} // namespace sphinx
+} // namespace platform::sphinx

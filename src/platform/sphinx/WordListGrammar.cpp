@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-namespace sphinx {
+namespace platform::sphinx {
 
 std::vector<app::Text> splitWords(const app::Text& item)
 {
@@ -90,4 +90,4 @@ std::vector<std::string> hypothesisTokens(const std::string& hypothesis)
     return tokens;
 }
 
-} // namespace sphinx
+} // namespace platform::sphinx

@@ -8,7 +8,7 @@
 #include "app/Text.h"
 #include "platform/sphinx/WordPronunciation.h"
 
-namespace sphinx {
+namespace platform::sphinx {
 
 /** One alternative of the word list: the item as the user wrote it and the tokens that say it. */
 struct WordListPhrase
@@ -51,4 +51,4 @@ std::optional<app::Text> matchPhrase(const WordList& list, const std::vector<std
 /** Splits a decoder hypothesis at spaces. */
 std::vector<std::string> hypothesisTokens(const std::string& hypothesis);
 
-} // namespace sphinx
+} // namespace platform::sphinx

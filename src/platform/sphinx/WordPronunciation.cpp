@@ -5,7 +5,7 @@
 
 #include "app/GbkCodec.h"
 
-namespace sphinx {
+namespace platform::sphinx {
 
 namespace {
 
@@ -325,4 +325,4 @@ std::optional<WordSpelling> pronounceWord(const app::Text& word, const Pronuncia
     return WordSpelling{tokenForPhones(phones), phones};
 }
 
-} // namespace sphinx
+} // namespace platform::sphinx

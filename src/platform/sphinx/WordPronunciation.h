@@ -8,7 +8,7 @@
 #include "app/Text.h"
 #include "platform/sphinx/PinyinPhones.h"
 
-namespace sphinx {
+namespace platform::sphinx {
 
 /** How the grammar decoder spells one word: a token of its dictionary, added first when phones are given. */
 struct WordSpelling
@@ -54,4 +54,4 @@ std::vector<std::string> englishNumberWords(const std::string& digits);
 /** The same in Mandarin, as toneless pinyin ("12" -> shi er, "105" -> yi bai ling wu). */
 std::vector<std::string> mandarinNumberSyllables(const std::string& digits);
 
-} // namespace sphinx
+} // namespace platform::sphinx

@@ -12,7 +12,7 @@
 #include <set>
 #include <thread>
 
-namespace platform {
+namespace platform::espeak {
 namespace {
 
 using namespace std::chrono_literals;
@@ -76,7 +76,7 @@ struct Engine
 {
     Engine()
     {
-        engine = createEspeakEngine([this](int rate) {
+        engine = createEngine([this](int rate) {
             shared->sampleRate = rate;
             return std::make_unique<CaptureSink>(shared);
         });
@@ -151,7 +151,7 @@ TEST(EspeakEngineTest, LetterToSoundBesideSpeechLeavesTheVoiceAndItsSpeechAlone)
     int answered = 0;
     std::thread recognizer([&] {
         while (!done)
-            answered += espeakPhonemes("Marqeth", "en-us") == "m 'A@ k @ T";
+            answered += phonemes("Marqeth", "en-us") == "m 'A@ k @ T";
     });
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(e.engine->speak(text, speech::TextKind::Plain));
@@ -177,7 +177,7 @@ TEST(EspeakEngineTest, LetterToSoundBesideSpeechLeavesTheVoiceAndItsSpeechAlone)
     const auto english = e.waitForText(7);
     EXPECT_FALSE(sameVoice(english)) << english.size() << " samples in English, " << alone.size()
                                      << " in Mandarin";
-    EXPECT_FALSE(espeakPhonemes("word", "no-such-voice"));
+    EXPECT_FALSE(phonemes("word", "no-such-voice"));
 }
 
 TEST(EspeakEngineTest, PinyinIsSpokenAsMandarinAndFasterAtHigherRates)
@@ -270,7 +270,7 @@ TEST(EspeakEngineTest, WithoutDataThereIsNoEngine)
     const auto folder = std::filesystem::temp_directory_path() / "marqeth-no-espeak-data";
     std::filesystem::create_directories(folder / "espeak-ng-data");
     bool sinkMade = false;
-    auto engine = createEspeakEngine(
+    auto engine = createEngine(
         [&](int) {
             sinkMade = true;
             return std::unique_ptr<speech::AudioSink>();
@@ -294,4 +294,4 @@ TEST(EspeakEngineTest, OnlyOneEngineAtATime)
 }
 
 } // namespace
-} // namespace platform
+} // namespace platform::espeak

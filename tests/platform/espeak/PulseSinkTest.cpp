@@ -8,7 +8,7 @@
 
 #include "TemporaryFolder.h"
 
-namespace platform {
+namespace platform::espeak {
 namespace {
 
 using namespace std::chrono_literals;
@@ -52,4 +52,4 @@ TEST(PulseSinkTest, WithoutServerDropsTheTextAndTriesAgainForTheNext)
 }
 
 } // namespace
-} // namespace platform
+} // namespace platform::espeak

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace sphinx;
+using namespace platform::sphinx;
 using namespace sphinxtest;
 
 const app::TextArray kCommands = {"Open File",  "close window", "next page", "stop listening",
@@ -45,7 +45,7 @@ protected:
         s_decoder = PhraseDecoder::create(
                         *engine, {},
                         [](const std::string& text, const std::string& voice, std::stop_token stop) {
-                            return platform::espeakPhonemes(text, voice, stop);
+                            return platform::espeak::phonemes(text, voice, stop);
                         })
                         .release();
         ASSERT_NE(s_decoder, nullptr) << "the English model did not load";

@@ -26,7 +26,7 @@ double wallClock()
 // The end of the last 10 ms frame whose energy stands clearly above the recording's background noise.
 double speechEnd(const std::string& path)
 {
-    const auto samples = sphinx::readSamples(path);
+    const auto samples = platform::sphinx::readSamples(path);
     const std::size_t frame = 160;
     std::vector<double> levels;
     for (std::size_t at = 0; at + frame <= samples.size(); at += frame) {
@@ -66,9 +66,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
     // joined as the program joins them: letter-to-sound from espeak-ng
-    auto recognizer = sphinx::createSpeechRecognizer(
+    auto recognizer = platform::sphinx::createSpeechRecognizer(
         nullptr, [](const std::string& utf8, const std::string& language, std::stop_token stop) {
-            return platform::espeakPhonemes(utf8, language, stop);
+            return platform::espeak::phonemes(utf8, language, stop);
         });
     recognizer->setRecognizedHandler([](const app::Text& phrase) {
         std::printf("%.3f %s\n", wallClock(), phrase.c_str());

@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace sphinx;
+using namespace platform::sphinx;
 
 // The phone set of the US English model: anything else makes ps_add_word fail at run time.
 const std::set<std::string> kEnglishPhones = {"AA", "AE", "AH", "AO", "AW", "AY", "B",  "CH", "D",  "DH",

@@ -15,7 +15,7 @@
 #include "platform/sphinx/SessionRetirement.h"
 #include "platform/sphinx/SphinxSpeechRecognizer.h"
 
-using namespace sphinx;
+using namespace platform::sphinx;
 using namespace sphinxtest;
 using testsupport::waitFor;
 using testsupport::WhileWaiting;

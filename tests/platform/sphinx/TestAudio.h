@@ -58,7 +58,7 @@ inline std::vector<std::int16_t> synthesize(const std::string& text, const std::
     if (runProgram({"espeak-ng", "-v", voice, "-w", wav, text}) &&
         runProgram({"sox", "-R", wav, "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer", "-t",
                     "raw", raw}))
-        samples = sphinx::readSamples(raw);
+        samples = platform::sphinx::readSamples(raw);
     std::filesystem::remove(wav);
     std::filesystem::remove(raw);
     return samples;

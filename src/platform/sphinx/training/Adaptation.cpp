@@ -20,7 +20,7 @@
 #include "platform/sphinx/WordListGrammar.h"
 #include "platform/sphinx/training/MixtureWeights.h"
 
-namespace sphinx::training {
+namespace platform::sphinx::training {
 
 namespace {
 
@@ -582,4 +582,4 @@ AdaptationResult Adapter::run(const Engine& engine, const std::vector<Recording>
     return {true, false, QStringLiteral("训练完成：以后开启语音控制时使用适应您声音的模型。")};
 }
 
-} // namespace sphinx::training
+} // namespace platform::sphinx::training

@@ -13,7 +13,7 @@
 #include "app/Text.h"
 #include "platform/sphinx/EngineCatalogue.h"
 
-namespace sphinx::training {
+namespace platform::sphinx::training {
 
 /** One prompt as the user read it: the prompt text (GBK) and the samples at the engine's rate. */
 struct Recording
@@ -83,4 +83,4 @@ private:
     Tools m_tools;
 };
 
-} // namespace sphinx::training
+} // namespace platform::sphinx::training

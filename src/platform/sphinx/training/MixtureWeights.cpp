@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace sphinx::training {
+namespace platform::sphinx::training {
 
 namespace {
 
@@ -154,4 +154,4 @@ app::ByteBlock mixtureWeightsFile(const MixtureWeights& weights)
     return out;
 }
 
-} // namespace sphinx::training
+} // namespace platform::sphinx::training

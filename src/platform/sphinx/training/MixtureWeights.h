@@ -7,7 +7,7 @@
 
 #include "app/Text.h"
 
-namespace sphinx::training {
+namespace platform::sphinx::training {
 
 /** Mixture weights of a tied-mixture model: probabilities ordered by senone, feature, codeword. */
 struct MixtureWeights
@@ -34,4 +34,4 @@ std::optional<MixtureWeights> readSendump(const app::ByteBlock& data, std::strin
 /** The weights as the training tools' mixture_weights file (s3 header, byte-order mark, floats). */
 app::ByteBlock mixtureWeightsFile(const MixtureWeights& weights);
 
-} // namespace sphinx::training
+} // namespace platform::sphinx::training

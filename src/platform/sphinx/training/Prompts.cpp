@@ -2,7 +2,7 @@
 
 #include "app/GbkCodec.h"
 
-namespace sphinx::training {
+namespace platform::sphinx::training {
 
 namespace {
 
@@ -67,4 +67,4 @@ app::TextArray trainingPrompts(const Engine& engine)
     return prompts;
 }
 
-} // namespace sphinx::training
+} // namespace platform::sphinx::training

@@ -3,7 +3,7 @@
 #include "app/Text.h"
 #include "platform/sphinx/EngineCatalogue.h"
 
-namespace sphinx::training {
+namespace platform::sphinx::training {
 
 /**
  * The sentences a user reads to train an engine (GBK): Chinese sentences written in characters for a
@@ -12,4 +12,4 @@ namespace sphinx::training {
  */
 app::TextArray trainingPrompts(const Engine& engine);
 
-} // namespace sphinx::training
+} // namespace platform::sphinx::training

@@ -4,7 +4,7 @@
 
 #include "platform/sphinx/PulseAudioSource.h"
 
-namespace sphinx::training {
+namespace platform::sphinx::training {
 
 SourceRecorder::SourceRecorder(AudioSourceFactory source)
     : m_factory(std::move(source))
@@ -59,4 +59,4 @@ std::unique_ptr<Recorder> createMicrophoneRecorder()
     return std::make_unique<SourceRecorder>([] { return std::make_unique<PulseAudioSource>(); });
 }
 
-} // namespace sphinx::training
+} // namespace platform::sphinx::training

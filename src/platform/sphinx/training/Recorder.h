@@ -10,7 +10,7 @@
 
 #include "platform/sphinx/AudioSource.h"
 
-namespace sphinx::training {
+namespace platform::sphinx::training {
 
 /** Records one prompt at a time for the training dialog. */
 class Recorder
@@ -51,4 +51,4 @@ private:
 /** The default microphone through PulseAudio. */
 std::unique_ptr<Recorder> createMicrophoneRecorder();
 
-} // namespace sphinx::training
+} // namespace platform::sphinx::training

@@ -15,7 +15,7 @@
 #include "app/GbkCodec.h"
 #include "platform/sphinx/training/Prompts.h"
 
-namespace sphinx::training {
+namespace platform::sphinx::training {
 
 namespace {
 
@@ -275,4 +275,4 @@ void runTrainingDialog(QWidget* parent, const Engine& engine)
     delete dialog.data(); // already gone when the parent window was destroyed meanwhile
 }
 
-} // namespace sphinx::training
+} // namespace platform::sphinx::training

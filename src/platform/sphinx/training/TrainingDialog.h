@@ -17,7 +17,7 @@ class QPushButton;
 class QThread;
 class QTimer;
 
-namespace sphinx::training {
+namespace platform::sphinx::training {
 
 /**
  * The training dialog: shows one prompt at a time, records the user reading it (with a level
@@ -89,4 +89,4 @@ private:
 /** Opens the dialog modally over `parent` for the engine and returns once it has been closed. */
 void runTrainingDialog(QWidget* parent, const Engine& engine);
 
-} // namespace sphinx::training
+} // namespace platform::sphinx::training

@@ -21,8 +21,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace sphinx;
-using namespace sphinx::training;
+using namespace platform::sphinx;
+using namespace platform::sphinx::training;
 
 const char* const kHeldOut[] = {
     "the small pup gnawed a hole in the sock",      "the fish twisted and turned on the bent hook",

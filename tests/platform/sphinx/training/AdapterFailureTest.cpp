@@ -14,8 +14,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace sphinx;
-using namespace sphinx::training;
+using namespace platform::sphinx;
+using namespace platform::sphinx::training;
 
 TEST(PromptWords, SplitsAsTheDictionaryHoldsWords)
 {

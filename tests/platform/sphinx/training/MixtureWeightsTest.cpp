@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace sphinx::training;
+using namespace platform::sphinx::training;
 
 void putInt(app::ByteBlock& out, std::int32_t v)
 {

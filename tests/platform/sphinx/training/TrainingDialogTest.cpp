@@ -17,8 +17,8 @@
 #include "app/Files.h"
 #include "platform/sphinx/SphinxSpeechRecognizer.h"
 
-using namespace sphinx;
-using namespace sphinx::training;
+using namespace platform::sphinx;
+using namespace platform::sphinx::training;
 using testsupport::waitFor;
 
 namespace {
