@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "app/AppState.h"
+#include "app/Buttons.h"
 #include "app/EditBoxes.h"
 #include "app/GbkCodec.h"
 #include "app/TextOps.h"
@@ -72,15 +73,6 @@ Label* makeLabel(QWidget* parent, const char* name, const QString& caption, QRec
     return label;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect place)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setGeometry(place);
-    button->setAutoDefault(false);
-    return button;
-}
-
 app::LineEditBox* makeCyanBox(QWidget* parent, const char* name, QRect place, const QString& look)
 {
     auto* box = new app::LineEditBox(parent);
@@ -118,8 +110,8 @@ void MainWindow::buildControls()
                                 fixedLook("rgb(255, 255, 0)", "rgb(0, 0, 0)", 56, false, sans));
     m_input = makeCyanBox(this, "编辑框1", {264, 8, 184, 48},
                           fixedLook("rgb(0, 0, 0)", "rgb(0, 255, 255)", 12, false, sans));
-    auto* lookUpButton = makeButton(this, "按钮1", QStringLiteral("获取拼音"), {472, 8, 152, 48});
-    auto* clearButton = makeButton(this, "按钮2", QStringLiteral("清空数据"), {632, 8, 152, 48});
+    auto* lookUpButton = app::makeButton(this, "按钮1", QStringLiteral("获取拼音"), {472, 8, 152, 48});
+    auto* clearButton = app::makeButton(this, "按钮2", QStringLiteral("清空数据"), {632, 8, 152, 48});
 
     makeLabel(this, "标签2", QStringLiteral("汉字发音"), {8, 72, 208, 176}, left,
               fixedLook("rgb(255, 255, 0)", "rgb(0, 0, 0)", 48, true, sans));
@@ -131,12 +123,12 @@ void MainWindow::buildControls()
     voiceList->setGeometry(32, 264, 248, 20);
     voiceList->setEditable(true);
     voiceList->setInsertPolicy(QComboBox::NoInsert);
-    auto* applyVoice = makeButton(this, "按钮3", QStringLiteral("语音库"), {288, 264, 64, 24});
+    auto* applyVoice = app::makeButton(this, "按钮3", QStringLiteral("语音库"), {288, 264, 64, 24});
 
     makeLabel(this, "透明标签1", QStringLiteral("字数输入次数"), {392, 232, 488, 120}, left,
               fixedLook("rgb(255, 0, 0)", "transparent", 48, true, sans));
-    auto* readText = makeButton(this, "按钮5", QStringLiteral("读文本"), {40, 304, 80, 32});
-    auto* stopReading = makeButton(this, "按钮4", QStringLiteral("停止朗读"), {136, 304, 80, 32});
+    auto* readText = app::makeButton(this, "按钮5", QStringLiteral("读文本"), {40, 304, 80, 32});
+    auto* stopReading = app::makeButton(this, "按钮4", QStringLiteral("停止朗读"), {136, 304, 80, 32});
     // Black in the plain look; under a skin it takes the skin's text colour, or a dark skin would hide it.
     makeLabel(this, "标签3", QStringLiteral("语速"), {248, 336, 72, 32}, Qt::AlignCenter,
               fixedLook("palette(window-text)", "transparent", 14, false, serif));
@@ -162,7 +154,8 @@ void MainWindow::buildControls()
     QFont clockFont = app::chineseFont(16);
     clockFont.setLetterSpacing(QFont::AbsoluteSpacing, -1.5);
     m_clock->setFont(clockFont);
-    auto* openRecognition = makeButton(this, "按钮6", QStringLiteral("进入语音识别"), {24, 384, 272, 24});
+    auto* openRecognition =
+        app::makeButton(this, "按钮6", QStringLiteral("进入语音识别"), {24, 384, 272, 24});
     m_counterPrefix = makeLabel(this, "透明标签3", QString(), {8, 400, 184, 48}, Qt::AlignCenter,
                                 fixedLook("rgb(255, 0, 0)", "transparent", 27, false, sans));
 

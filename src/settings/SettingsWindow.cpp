@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "app/AppState.h"
+#include "app/Buttons.h"
 #include "app/Files.h"
 #include "app/GbkCodec.h"
 #include "app/HostServices.h"
@@ -55,15 +56,6 @@ QComboBox* makeDropDownList(QWidget* parent, const char* name, QRect place, cons
     return box;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect place)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setGeometry(place);
-    button->setAutoDefault(false);
-    return button;
-}
-
 app::Text readSetting(const char* key)
 {
     return readProfileText(settingsFilePath(), kSection, key);
@@ -108,8 +100,8 @@ void SettingsWindow::buildControls()
     m_autoPaste->setObjectName(QStringLiteral("选择框1"));
     m_autoPaste->setGeometry(8, 127, 192, 21);
 
-    makeButton(this, "按钮2", QStringLiteral("加入常用单词"), {160, 153, 88, 27});
-    auto* saveButton = makeButton(this, "按钮1", QStringLiteral("设置"), {256, 153, 71, 27});
+    app::makeButton(this, "按钮2", QStringLiteral("加入常用单词"), {160, 153, 88, 27});
+    auto* saveButton = app::makeButton(this, "按钮1", QStringLiteral("设置"), {256, 153, 71, 27});
 
     // activated, not currentIndexChanged: a selection set by the program leaves the notes alone
     connect(m_language, &QComboBox::activated, this, &SettingsWindow::explainLanguage);

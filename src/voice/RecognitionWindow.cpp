@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "app/AppState.h"
+#include "app/Buttons.h"
 #include "app/EditBoxes.h"
 #include "app/Files.h"
 #include "app/GbkCodec.h"
@@ -42,16 +43,6 @@ app::Text readSetting(std::string_view key)
 {
     return settings::readProfileText(app::appState().settingsPath, app::Text(settings::kSection),
                                      app::Text(key));
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect place)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setGeometry(place);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
 }
 
 } // namespace
@@ -108,10 +99,10 @@ void RecognitionWindow::buildControls()
     m_hotkeyLabel->setGeometry(32, 48, 80, 24);
     m_hotkeyLabel->hide();
 
-    m_toggleButton = makeButton(this, "按钮1", kStartCaption, {16, 197, 66, 24});
-    auto* settingsButton = makeButton(this, "按钮2", QStringLiteral("设置(&S)"), {93, 197, 66, 24});
-    auto* trainButton = makeButton(this, "按钮4", QStringLiteral("训练(&X)"), {168, 196, 56, 25});
-    auto* helpButton = makeButton(this, "按钮3", QStringLiteral("使用说明(&F)"), {232, 197, 80, 24});
+    m_toggleButton = app::makeButton(this, "按钮1", kStartCaption, {16, 197, 66, 24});
+    auto* settingsButton = app::makeButton(this, "按钮2", QStringLiteral("设置(&S)"), {93, 197, 66, 24});
+    auto* trainButton = app::makeButton(this, "按钮4", QStringLiteral("训练(&X)"), {168, 196, 56, 25});
+    auto* helpButton = app::makeButton(this, "按钮3", QStringLiteral("使用说明(&F)"), {232, 197, 80, 24});
 
     connect(m_toggleButton, &QPushButton::clicked, this, &RecognitionWindow::toggle);
     connect(settingsButton, &QPushButton::clicked, this, &RecognitionWindow::openSettings);
