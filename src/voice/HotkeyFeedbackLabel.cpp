@@ -39,8 +39,9 @@ std::optional<Qt::KeyboardModifiers> qtModifiersOfFlags(std::int32_t flags)
     return modifiers;
 }
 
-std::int32_t registerVirtualKeyHotkey(HotkeyService& service, QWidget* window, HotkeyFeedbackLabel* feedbackTarget,
-                                      std::int32_t modifierFlags, std::int32_t virtualKey)
+std::int32_t registerVirtualKeyHotkey(HotkeyService& service, QWidget* window,
+                                      HotkeyFeedbackLabel* feedbackTarget, std::int32_t modifierFlags,
+                                      std::int32_t virtualKey)
 {
     const std::optional<Qt::KeyboardModifiers> modifiers = qtModifiersOfFlags(modifierFlags);
     // Refused flags still register, with no key: the identifier is used up and the target named,
@@ -48,10 +49,10 @@ std::int32_t registerVirtualKeyHotkey(HotkeyService& service, QWidget* window, H
     const Qt::Key key = modifiers ? qtKeyOfVirtualKey(virtualKey) : Qt::Key_unknown;
     const QPointer<HotkeyFeedbackLabel> target(feedbackTarget);
     return service.registerHotkey(window, key, modifiers.value_or(Qt::NoModifier),
-                                          [target](std::int32_t identifier) {
-                                              if (target)
-                                                  emit target->feedback(identifier, 0);
-                                          });
+                                  [target](std::int32_t identifier) {
+                                      if (target)
+                                          emit target->feedback(identifier, 0);
+                                  });
 }
 
 } // namespace voice

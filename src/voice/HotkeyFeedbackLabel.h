@@ -50,7 +50,8 @@ signals:
  * or flags without a Qt counterpart); the identifier is used up either way. Once the label is gone
  * a press raises nothing.
  */
-std::int32_t registerVirtualKeyHotkey(HotkeyService& service, QWidget* window, HotkeyFeedbackLabel* feedbackTarget,
-                                      std::int32_t modifierFlags, std::int32_t virtualKey);
+std::int32_t registerVirtualKeyHotkey(HotkeyService& service, QWidget* window,
+                                      HotkeyFeedbackLabel* feedbackTarget, std::int32_t modifierFlags,
+                                      std::int32_t virtualKey);
 
 } // namespace voice

@@ -28,9 +28,11 @@ public:
 
     virtual ~SpeechRecognizer() = default;
 
-    /** Starts listening with dictation. False for codes other than 0/1, when already started, or on failure. */
+    /** Starts listening with dictation. False for codes other than 0/1, when already started, or on failure.
+     */
     virtual bool start(std::int32_t language, std::int32_t scope) = 0;
-    /** Loads the word list beside dictation (the list is forgotten by stop). False while idle or on failure. */
+    /** Loads the word list beside dictation (the list is forgotten by stop). False while idle or on failure.
+     */
     virtual bool setWordList(const app::TextArray& words) = 0;
     /** Stops a running recognition. False while idle. */
     virtual bool stop() = 0;
@@ -39,7 +41,8 @@ public:
     /** True between a successful start and stop. */
     virtual bool isStarted() const = 0;
 
-    /** The handler of the recognized event: called synchronously on the GUI thread, once per phrase, in order. */
+    /** The handler of the recognized event: called synchronously on the GUI thread, once per phrase, in
+     * order. */
     void setRecognizedHandler(RecognizedHandler handler) { m_recognized = std::move(handler); }
 
 protected:

@@ -43,7 +43,6 @@ using testsupport::writeBytes;
 
 namespace {
 
-
 /** Remembers the caption each time the button is painted. */
 class PaintWatcher : public QObject
 {

@@ -309,7 +309,8 @@ TEST(VirtualKeyHotkey, RegistersTheQtKeyAndGivesBackTheServicesAnswer)
 {
     voicetest::RecordingHotkeys service;
     service.answer = voice::kFirstHotkeyId + 4;
-    EXPECT_EQ(voice::registerVirtualKeyHotkey(service, nullptr, nullptr, voice::kHotkeyCtrl | voice::kHotkeyAlt, 'V'),
+    EXPECT_EQ(voice::registerVirtualKeyHotkey(service, nullptr, nullptr,
+                                              voice::kHotkeyCtrl | voice::kHotkeyAlt, 'V'),
               voice::kFirstHotkeyId + 4);
     EXPECT_EQ(service.modifiers, Qt::ControlModifier | Qt::AltModifier);
     // Flags no key can carry still register, so that the identifier is used up, with no key.
