@@ -12,6 +12,8 @@
 #include <set>
 #include <thread>
 
+#include "TemporaryFolder.h"
+
 namespace platform::espeak {
 namespace {
 
@@ -267,7 +269,8 @@ TEST(EspeakEngineTest, PurgeStopsALongSynthesisAndDropsTheQueue)
 
 TEST(EspeakEngineTest, WithoutDataThereIsNoEngine)
 {
-    const auto folder = std::filesystem::temp_directory_path() / "marqeth-no-espeak-data";
+    const testsupport::TemporaryFolder temporary("marqeth-no-espeak-data");
+    const auto folder = temporary.path();
     std::filesystem::create_directories(folder / "espeak-ng-data");
     bool sinkMade = false;
     auto engine = createEngine(

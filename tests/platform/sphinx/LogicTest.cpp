@@ -67,7 +67,8 @@ TEST(EnglishPinyin, EveryInitialWithEveryFinalUsesOnlyEnglishPhones)
 
 TEST(PinyinTableFile, ReadsSyllablesAndIgnoresComments)
 {
-    const auto path = std::filesystem::temp_directory_path() / "sphinx-pinyin-table.txt";
+    const testsupport::TemporaryFolder folder("sphinx-pinyin-table");
+    const auto path = folder.path() / "table.txt";
     std::ofstream(path) << "# syllable phones\nni n i\n\nhao h ao\n  \n";
     const auto table = PinyinPhoneTable::fromFile(path);
     ASSERT_TRUE(table);
@@ -77,7 +78,6 @@ TEST(PinyinTableFile, ReadsSyllablesAndIgnoresComments)
     std::ofstream(path) << "# nothing\n";
     EXPECT_FALSE(PinyinPhoneTable::fromFile(path));
     EXPECT_FALSE(PinyinPhoneTable::fromFile(path.string() + ".missing"));
-    std::filesystem::remove(path);
 }
 
 class EngineFolder : public ::testing::Test
@@ -268,8 +268,8 @@ TEST(ChooseEngine, LastExactMatchWinsElseTheDefault)
 
 TEST(CepstralMeanStore, KeepsOneLinePerEngineAndRefusesWhatDoesNotParse)
 {
-    const auto file = std::filesystem::temp_directory_path() / "sphinx-mean-store.txt";
-    std::filesystem::remove(file);
+    const testsupport::TemporaryFolder folder("sphinx-mean-store");
+    const auto file = folder.path() / "recognizer-mean.txt";
     const CepstralMeanStore store(file);
     EXPECT_FALSE(store.load("en-us")) << "no file yet";
     ASSERT_TRUE(store.store("en-us", {41.5f, -5.25f, 0.125f}));
@@ -286,7 +286,6 @@ TEST(CepstralMeanStore, KeepsOneLinePerEngineAndRefusesWhatDoesNotParse)
         EXPECT_FALSE(store.load("en-us")) << line;
         EXPECT_EQ(store.load("zh-cn"), (std::vector<float>{2.0f})) << line;
     }
-    std::filesystem::remove(file);
 }
 
 TEST(SplitWords, SplitsAtSpaces)

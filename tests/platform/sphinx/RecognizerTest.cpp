@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <qpa/qwindowsysteminterface.h>
 
+#include "TemporaryFolder.h"
 #include "TestAudio.h"
 #include "WaitFor.h"
 #include "platform/sphinx/SessionRetirement.h"
@@ -278,7 +279,8 @@ private slots:
 
     void noModelIsAFailure()
     {
-        const auto empty = std::filesystem::temp_directory_path() / "sphinx-empty-model";
+        const testsupport::TemporaryFolder folder("sphinx-empty-model");
+        const auto empty = folder.path();
         std::filesystem::create_directories(empty / "am");
         for (const char* name : {"words.dic", "lm.bin"})
             std::ofstream(empty / name) << "";
@@ -295,7 +297,6 @@ private slots:
             QVERIFY(!rig.recognizer->isStarted());
             QCOMPARE(rig.factoryCalls, 0);
         }
-        std::filesystem::remove_all(empty);
     }
 
     void lastMatchingEngineWinsAndDefaultStandsIn()
@@ -368,8 +369,8 @@ private slots:
 
     void whatWasLearntOfTheMicrophoneIsKeptPerEngine()
     {
-        const auto file = std::filesystem::temp_directory_path() / "sphinx-recognizer-mean.txt";
-        std::filesystem::remove(file);
+        const testsupport::TemporaryFolder folder("sphinx-recognizer-mean");
+        const auto file = folder.path() / "recognizer-mean.txt";
         {
             Rig rig(englishEngines, file);
             QVERIFY(rig.recognizer->start(1, 0));
@@ -401,7 +402,6 @@ private slots:
         const std::string text((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
         QVERIFY2(text.find("other-engine 4 5 6\n") != std::string::npos, "another engine's mean was lost");
         QVERIFY2(text.find(engine + " 1 2 3") == std::string::npos, "the misfit mean was not replaced");
-        std::filesystem::remove(file);
     }
 
     void destructionWhileListeningReleasesEverything()
