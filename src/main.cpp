@@ -1,5 +1,3 @@
-#include <future>
-
 #include <QApplication>
 
 #include "app/AppState.h"
@@ -10,18 +8,16 @@
 
 int main(int argc, char* argv[])
 {
-    // Loading the voices reads espeak-ng's data folder; it touches nothing of Qt, so it runs while
-    // Qt connects to the display, and the main window only waits for what is left of it.
-    std::future<std::shared_ptr<speech::SpeechVoice>> voice =
-        std::async(std::launch::async, speech::createSpeechVoice);
+    // The speech engine reads espeak-ng's data folder on a thread of its own while Qt connects to the
+    // display and the main window builds its controls; the window waits for what is left of it only
+    // when it fills the voice list.
+    app::AppState& state = app::appState();
+    state.speechVoice = speech::createSpeechVoice();
 
     QApplication qtApplication(argc, argv);
     // the desktop groups the windows under the menu entry of this name and shows its icon
     QGuiApplication::setDesktopFileName(QStringLiteral("org.marqeth.Marqeth"));
     app::initRunDirectory();
-
-    app::AppState& state = app::appState();
-    state.speechVoice = voice.get();
 
     app::Application application;
     application.addShutdownStep([&state] { state.release(); });

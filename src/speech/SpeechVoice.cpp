@@ -1,6 +1,7 @@
 #include "speech/SpeechVoice.h"
 
 #include <filesystem>
+#include <future>
 #include <system_error>
 
 #include "app/Files.h"
@@ -36,28 +37,62 @@ std::optional<app::Text> descriptionOf(const VoiceToken& voice)
     return app::utf8ToGbk(*voice.description);
 }
 
+/** The first voice that matches becomes current: by exact description, or by the Chinese preference. */
+std::int32_t chooseVoice(SpeechEngine& engine, const app::Text* wanted)
+{
+    const auto voices = engine.voices();
+    if (!voices)
+        return 0;
+    for (const VoiceToken& voice : *voices) {
+        const auto description = descriptionOf(voice);
+        if (!description)
+            continue;
+        const bool matches =
+            wanted ? *description == *wanted : SpeechVoice::isChineseDescription(*description);
+        if (matches)
+            return engine.setVoice(voice) ? 1 : 0;
+    }
+    return 0;
+}
+
 } // namespace
 
 SpeechVoice::SpeechVoice(std::unique_ptr<SpeechEngine> engine)
     : m_engine(std::move(engine))
 {
     if (m_engine)
-        chooseVoice(nullptr);
+        chooseVoice(*m_engine, nullptr);
+}
+
+SpeechVoice::SpeechVoice(std::future<std::unique_ptr<SpeechEngine>> comingEngine)
+    : m_comingEngine(std::move(comingEngine))
+{
 }
 
 SpeechVoice::~SpeechVoice() = default;
 
+SpeechEngine* SpeechVoice::engine() const
+{
+    if (m_comingEngine.valid()) {
+        m_engine = m_comingEngine.get();
+        if (m_engine)
+            chooseVoice(*m_engine, nullptr);
+    }
+    return m_engine.get();
+}
+
 std::int32_t SpeechVoice::isAvailable() const
 {
-    return m_engine ? 1 : 0;
+    return engine() ? 1 : 0;
 }
 
 app::TextArray SpeechVoice::listVoices()
 {
     app::TextArray descriptions;
-    if (!m_engine)
+    SpeechEngine* const engine = this->engine();
+    if (!engine)
         return descriptions;
-    const auto voices = m_engine->voices();
+    const auto voices = engine->voices();
     if (!voices)
         return descriptions;
     for (const VoiceToken& voice : *voices)
@@ -67,25 +102,8 @@ app::TextArray SpeechVoice::listVoices()
 
 std::int32_t SpeechVoice::selectVoice(const app::Text& description)
 {
-    return chooseVoice(&description);
-}
-
-std::int32_t SpeechVoice::chooseVoice(const app::Text* wanted)
-{
-    if (!m_engine)
-        return 0;
-    const auto voices = m_engine->voices();
-    if (!voices)
-        return 0;
-    for (const VoiceToken& voice : *voices) {
-        const auto description = descriptionOf(voice);
-        if (!description)
-            continue;
-        const bool matches = wanted ? *description == *wanted : isChineseDescription(*description);
-        if (matches)
-            return m_engine->setVoice(voice) ? 1 : 0;
-    }
-    return 0;
+    SpeechEngine* const engine = this->engine();
+    return engine ? chooseVoice(*engine, &description) : 0;
 }
 
 bool SpeechVoice::isChineseDescription(const app::Text& description)
@@ -106,14 +124,16 @@ int SpeechVoice::wordsPerMinute(std::int32_t rate)
 
 std::int32_t SpeechVoice::setRate(std::int32_t rate)
 {
-    if (!m_engine || rate < kSlowestRate || rate > kFastestRate)
+    SpeechEngine* const engine = this->engine();
+    if (!engine || rate < kSlowestRate || rate > kFastestRate)
         return 0;
-    return m_engine->setRate(wordsPerMinute(rate)) ? 1 : 0;
+    return engine->setRate(wordsPerMinute(rate)) ? 1 : 0;
 }
 
 std::int32_t SpeechVoice::speak(std::int32_t mode, const app::Text& text)
 {
-    if (!m_engine)
+    SpeechEngine* const engine = this->engine();
+    if (!engine)
         return 0;
     app::Text content;
     TextKind kind = TextKind::Plain;
@@ -141,19 +161,20 @@ std::int32_t SpeechVoice::speak(std::int32_t mode, const app::Text& text)
     // Plain texts and files are taken as markup when they look like it, as the platform's detection does.
     if (kind == TextKind::Plain && !content.empty() && content.front() == '<')
         kind = TextKind::Markup;
-    return m_engine->speak(app::gbkToUtf8(content), kind) ? 1 : 0;
+    return engine->speak(app::gbkToUtf8(content), kind) ? 1 : 0;
 }
 
 std::int32_t SpeechVoice::stopSpeaking()
 {
-    if (!m_engine)
+    SpeechEngine* const engine = this->engine();
+    if (!engine)
         return 0;
-    return m_engine->purge() ? 1 : 0;
+    return engine->purge() ? 1 : 0;
 }
 
 std::shared_ptr<SpeechVoice> createSpeechVoice()
 {
-    return std::make_shared<SpeechVoice>(createSpeechEngine());
+    return std::make_shared<SpeechVoice>(std::async(std::launch::async, createSpeechEngine));
 }
 
 } // namespace speech

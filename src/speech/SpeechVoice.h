@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 
 #include "app/Text.h"
@@ -21,13 +22,16 @@ enum SpeakMode : std::int32_t
  * The system's text-to-speech object over one speech engine. Texts and voice descriptions are
  * GBK texts; results are 1 for success and 0 for failure. Without an engine the object is
  * unavailable and every operation gives 0 (listVoices an empty array). GUI thread only; nothing
- * waits for speech to finish.
+ * waits for speech to finish. The engine may still be starting on another thread when the object is
+ * made: the first operation waits for it.
  */
 class SpeechVoice
 {
 public:
     /** Takes the engine (null: unavailable) and makes the first Chinese voice current, if any. */
     explicit SpeechVoice(std::unique_ptr<SpeechEngine> engine);
+    /** Takes an engine still being created; the first operation waits for it and then chooses as above. */
+    explicit SpeechVoice(std::future<std::unique_ptr<SpeechEngine>> comingEngine);
     virtual ~SpeechVoice();
 
     SpeechVoice(const SpeechVoice&) = delete;
@@ -52,13 +56,17 @@ public:
     static bool isChineseDescription(const app::Text& description);
 
 private:
-    /** The first voice that matches becomes current: by exact description, or by the Chinese preference. */
-    std::int32_t chooseVoice(const app::Text* description);
+    /** The engine, once it has arrived (null: unavailable). */
+    SpeechEngine* engine() const;
 
-    std::unique_ptr<SpeechEngine> m_engine;
+    mutable std::future<std::unique_ptr<SpeechEngine>> m_comingEngine;
+    mutable std::unique_ptr<SpeechEngine> m_engine;
 };
 
-/** The one voice of the process; never null, possibly unavailable. */
+/**
+ * The one voice of the process; never null, possibly unavailable. Its engine starts on a thread of its
+ * own (espeak-ng reads its data folder and lists its voices), so the caller goes on meanwhile.
+ */
 std::shared_ptr<SpeechVoice> createSpeechVoice();
 
 } // namespace speech

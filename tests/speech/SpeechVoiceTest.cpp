@@ -1,6 +1,8 @@
 #include "speech/SpeechVoice.h"
 
+#include <chrono>
 #include <climits>
+#include <future>
 #include <gtest/gtest.h>
 
 #include "Bytes.h"
@@ -191,6 +193,36 @@ TEST(SpeechVoiceTest, CreationPrefersTheFirstChineseVoice)
         EXPECT_EQ(engine->current, c.chosen) << c.what;
         EXPECT_EQ(log->size(), c.chosen.empty() ? 0u : 1u) << c.what;
     }
+}
+
+// The program's voice is made while its engine still starts on another thread.
+TEST(SpeechVoiceTest, AnEngineStillComingIsWaitedForByTheFirstCallAndThenChoosesItsVoice)
+{
+    auto log = std::make_shared<CallLog>();
+    std::promise<std::unique_ptr<SpeechEngine>> arrival;
+    SpeechVoice speechVoice(arrival.get_future());
+
+    std::future<std::int32_t> firstCall =
+        std::async(std::launch::async, [&] { return speechVoice.isAvailable(); });
+    // it cannot return before the engine exists
+    EXPECT_EQ(firstCall.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    auto owned =
+        std::make_unique<FakeSpeechEngine>(log, std::vector{voice("en", "English"), voice("zh", "Chinese")});
+    FakeSpeechEngine* engine = owned.get();
+    arrival.set_value(std::move(owned));
+    EXPECT_EQ(firstCall.get(), 1);
+    EXPECT_EQ(engine->current, "zh");
+
+    EXPECT_EQ(speechVoice.listVoices(), (app::TextArray{"English", "Chinese"}));
+    EXPECT_EQ(speechVoice.selectVoice("English"), 1);
+    EXPECT_EQ(engine->current, "en");
+
+    std::promise<std::unique_ptr<SpeechEngine>> none;
+    SpeechVoice unavailable(none.get_future());
+    none.set_value(nullptr);
+    EXPECT_EQ(unavailable.isAvailable(), 0);
+    EXPECT_TRUE(unavailable.listVoices().empty());
+    EXPECT_EQ(unavailable.speak(kSpeakText, "x"), 0);
 }
 
 TEST(SpeechVoiceTest, StopSpeakingPurgesEvenWhenIdle)
