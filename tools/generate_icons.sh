@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Regenerates the desktop icons in data/icons (SVG and PNGs) from the drawing of the window icon.
+# Regenerates the desktop icons in data/icons (SVG and PNGs), which the windows also take as their icon.
 # Run by hand after changing the drawing; the output is committed. Needs a configured build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."

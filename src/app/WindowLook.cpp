@@ -1,26 +1,53 @@
 #include "app/WindowLook.h"
 
-#include <QPainter>
+#include <png.h>
+
+#include <QFile>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
+#include "app/Logging.h"
+
 namespace app {
+
+namespace {
+
+// libpng reads the image as Qt's own PNG reader would; QImageReader would first load every image
+// plugin installed to ask whether it reads PNG.
+QImage decodePng(const QByteArray& bytes)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, bytes.constData(), size_t(bytes.size())))
+        return {};
+    png.format = PNG_FORMAT_RGBA;
+    QImage image(int(png.width), int(png.height), QImage::Format_RGBA8888);
+    if (image.isNull() ||
+        !png_image_finish_read(&png, nullptr, image.bits(), png_int_32(image.bytesPerLine()), nullptr)) {
+        png_image_free(&png);
+        return {};
+    }
+    return image;
+}
+
+} // namespace
 
 QIcon windowIcon()
 {
+    // The desktop icons tools/icons draws: three small images cost less to decode than the bold CJK
+    // face costs to open before the first window shows.
     static const QIcon icon = [] {
-        QPixmap pixmap(32, 32);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(QColor(200, 30, 40));
-        painter.setPen(Qt::NoPen);
-        painter.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
-        painter.setPen(QColor(255, 230, 0));
-        QFont font = chineseFont(22, true);
-        painter.setFont(font);
-        painter.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("拼"));
-        return QIcon(pixmap);
+        QIcon sizes;
+        for (const char* size : {"16x16", "32x32", "64x64"}) {
+            QFile file(QStringLiteral(":/icons/%1/apps/org.marqeth.Marqeth.png").arg(QLatin1String(size)));
+            const QImage image = file.open(QIODevice::ReadOnly) ? decodePng(file.readAll()) : QImage();
+            if (image.isNull())
+                qCDebug(lcApp) << "the window icon of" << size << "pixels cannot be read";
+            else
+                sizes.addPixmap(QPixmap::fromImage(image));
+        }
+        return sizes;
     }();
     return icon;
 }

@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -205,7 +206,10 @@ private slots:
         QCOMPARE(window->minimumSize(), window->maximumSize());
         QVERIFY(!(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
-        QVERIFY(!window->windowIcon().isNull());
+        // the committed desktop icon at the size title bars use: a red square, the glyph within
+        const QImage icon = window->windowIcon().pixmap(QSize(32, 32)).toImage();
+        QCOMPARE(icon.size(), QSize(32, 32));
+        QCOMPARE(icon.pixelColor(2, 16), QColor(200, 30, 40));
         QVERIFY(window->isVisible());
         const QPoint screenCentre = window->screen()->availableGeometry().center();
         QVERIFY2((window->frameGeometry().center() - screenCentre).manhattanLength() <= 2, "not centred");

@@ -1,5 +1,5 @@
-// Writes the program's desktop icons: a scalable SVG and PNGs at the hicolor sizes, all drawn from
-// one outline like the window icon the program paints (a red rounded square with a yellow bold 拼).
+// Writes the program's desktop icons, which are also its window icon: a scalable SVG and PNGs at the
+// hicolor sizes, all drawn from one outline (a red rounded square with a yellow bold 拼).
 // The glyph is stored as an outline so that the SVG looks the same without the CJK font.
 #include <cstdio>
 
