@@ -11,8 +11,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include <QByteArray>
-#include <QCryptographicHash>
 #include <QString>
 
 #include "app/FatalError.h"
@@ -90,16 +88,10 @@ std::string& deploymentProblem()
     return problem;
 }
 
-QByteArray engineHash(const char* bytes, std::size_t size)
+bool isCarriedEngine(const app::ByteBlock& bytes)
 {
-    return QCryptographicHash::hash(QByteArrayView(bytes, qsizetype(size)), QCryptographicHash::Sha256);
-}
-
-const QByteArray& carriedEngineHash()
-{
-    static const QByteArray hash =
-        engineHash(reinterpret_cast<const char*>(skinEngineLibrary().data()), skinEngineLibrary().size());
-    return hash;
+    const auto carried = skinEngineLibrary();
+    return bytes.size() == carried.size() && std::memcmp(bytes.data(), carried.data(), carried.size()) == 0;
 }
 
 enum class Found
@@ -133,7 +125,7 @@ std::optional<VerifiedFile>& lastVerified()
 
 // Size first: a file of another size is not ours and is never read. A FIFO or device of that name
 // is neither opened nor read. A file verified before and untouched since is not read again, so a
-// click on a skin costs no hashing.
+// click on a skin costs no reading.
 Found whatIsDeployed(const std::filesystem::path& path)
 {
     struct stat st = {};
@@ -145,8 +137,7 @@ Found whatIsDeployed(const std::filesystem::path& path)
     if (lastVerified() == identity)
         return Found::OurEngine;
     const app::FileRead read = app::readRegularFile(path, skinEngineLibrary().size());
-    if (read.status != app::ReadStatus::Read ||
-        engineHash(read.content.data(), read.content.size()) != carriedEngineHash())
+    if (read.status != app::ReadStatus::Read || !isCarriedEngine(read.content))
         return Found::SomethingElse;
     lastVerified() = identity;
     return Found::OurEngine;
