@@ -5,11 +5,31 @@
 
 namespace app {
 
+namespace {
+
+// Opening the code page's converter costs far more than converting a label or a list item, and
+// every text shown passes through here: each thread keeps one converter of each direction, reset
+// before each text so that nothing carries over. Stateless: a lead byte left at the end is reported
+// as U+FFFD instead of being kept for a next chunk that never comes.
+QStringDecoder& gbkDecoder()
+{
+    thread_local QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+    decoder.resetState();
+    return decoder;
+}
+
+QStringEncoder& gbkEncoder()
+{
+    thread_local QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
+    encoder.resetState();
+    return encoder;
+}
+
+} // namespace
+
 QString gbkToQString(const Text& gbk)
 {
-    // Stateless: a lead byte left at the end is reported as U+FFFD instead of being kept for
-    // a next chunk that never comes.
-    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+    QStringDecoder& decoder = gbkDecoder();
     if (!decoder.isValid())
         return QString::fromLatin1(gbk.data(), qsizetype(gbk.size()));
     // The decoder swallows a lead byte left at the very end; show it as a replacement character.
@@ -28,7 +48,7 @@ QString gbkToQString(const Text& gbk)
 
 Text qStringToGbk(const QString& text)
 {
-    QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
+    QStringEncoder& encoder = gbkEncoder();
     if (!encoder.isValid())
         return text.toLatin1().toStdString();
     QByteArray bytes = encoder.encode(text);

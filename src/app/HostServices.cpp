@@ -125,6 +125,17 @@ std::int32_t comboAddItem(QComboBox* box, const Text& text, std::int32_t value)
     return box->count() - 1;
 }
 
+void comboAddItems(QComboBox* box, const TextArray& texts)
+{
+    if (!box)
+        return;
+    QStringList items;
+    items.reserve(qsizetype(texts.size()));
+    for (const Text& text : texts)
+        items.append(gbkToQString(text));
+    box->addItems(items);
+}
+
 void editAppend(LineEditBox* box, const Text& text)
 {
     if (box)

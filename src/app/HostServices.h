@@ -68,6 +68,8 @@ std::int32_t comboItemCount(const QComboBox* box);
 Text comboItemText(const QComboBox* box, std::int32_t index);
 /** Appends an item with a value; its index, or -1. */
 std::int32_t comboAddItem(QComboBox* box, const Text& text, std::int32_t value = 0);
+/** Appends the items in order, as one change of the box: a long list costs far less than item by item. */
+void comboAddItems(QComboBox* box, const TextArray& texts);
 
 /** Appends at the end of the box's content: one change, whose handlers have run on return. */
 void editAppend(LineEditBox* box, const Text& text);

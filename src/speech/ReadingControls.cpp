@@ -34,10 +34,8 @@ ReadingControls::ReadingControls(const ReadingWidgets& widgets, SpeechVoice* voi
 void ReadingControls::fillVoiceList()
 {
     QComboBox* list = m_widgets.voiceList;
-    if (m_voice && m_voice->isAvailable() == 1) {
-        for (const app::Text& description : m_voice->listVoices())
-            app::comboAddItem(list, description);
-    }
+    if (m_voice && m_voice->isAvailable() == 1)
+        app::comboAddItems(list, m_voice->listVoices());
     if (list)
         list->setCurrentIndex(app::comboItemCount(list) > 0 ? 0 : -1);
     if (m_voice)

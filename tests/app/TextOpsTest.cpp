@@ -169,4 +169,26 @@ TEST(GbkCodec, ConvertsAndSubstitutes)
     EXPECT_EQ(app::gbkToUtf8(app::utf8ToGbk("2021年6月1日8时5分9秒.txt")), "2021年6月1日8时5分9秒.txt");
 }
 
+// The converters are kept from text to text: what one leaves half done must not reach the next.
+TEST(GbkCodec, EachTextStandsAlone)
+{
+    const struct
+    {
+        app::Text before;
+        app::Text gbk;
+        QString text;
+    } cases[] = {
+        {"a\xD0", "\xD0\xD0", QStringLiteral("行")},
+        {"\x81", "b", QStringLiteral("b")},
+        {"\xD0\x7F", "\xD0\xD0", QStringLiteral("行")},
+        {"\xFF\xFF", "c\xD0\xD0", QStringLiteral("c行")},
+    };
+    for (const auto& c : cases) {
+        app::gbkToQString(c.before);
+        EXPECT_EQ(app::gbkToQString(c.gbk), c.text) << testing::PrintToString(c.before);
+    }
+    app::qStringToGbk(QStringLiteral("😀\xD800"));
+    EXPECT_EQ(app::qStringToGbk(QStringLiteral("行")), "\xD0\xD0");
+}
+
 } // namespace
