@@ -1,13 +1,8 @@
 #include "platform/sphinx/Decoder.h"
 
 #include <cstdlib>
-#include <pocketsphinx.h>
-#include <sphinxbase/cmn.h>
-#include <sphinxbase/fe.h>
-#include <sphinxbase/feat.h>
-#include <sphinxbase/fsg_model.h>
-#include <sphinxbase/jsgf.h>
 
+#include "platform/sphinx/SphinxLibrary.h"
 #include "platform/sphinx/training/Adaptation.h"
 
 namespace platform::sphinx {
@@ -24,32 +19,37 @@ std::unique_ptr<Decoder> Decoder::create(const Engine& engine, Search search)
     const std::string dict = engine.dictionary.string();
     const std::string lm = engine.languageModel.string();
     const std::string rate = std::to_string(engine.sampleRate);
-    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(),
-                                   "-samprate", rate.c_str(), "-logfn", "/dev/null", nullptr);
+    const SphinxLibrary* const sphinx = sphinxLibrary();
+    if (!sphinx)
+        return nullptr;
+    cmd_ln_t* config =
+        sphinx->cmd_ln_init(nullptr, sphinx->ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(),
+                            "-samprate", rate.c_str(), "-logfn", "/dev/null", nullptr);
     if (!config)
         return nullptr;
     if (search == Search::Dictation) {
-        cmd_ln_set_str_r(config, "-lm", lm.c_str());
+        sphinx->cmd_ln_set_str_r(config, "-lm", lm.c_str());
         // ends an utterance 0.2 s after speech stops, so phrases arrive promptly
-        cmd_ln_set_int_r(config, "-vad_postspeech", 20);
+        sphinx->cmd_ln_set_int_r(config, "-vad_postspeech", 20);
     }
     // the user's speaker transform, when trained; a transform that does not load is skipped
     ps_decoder_t* decoder = nullptr;
     if (const auto transform = training::storedTransform(engine)) {
-        cmd_ln_set_str_r(config, "-mllr", transform->string().c_str());
-        decoder = ps_init(config);
-        cmd_ln_set_str_r(config, "-mllr", nullptr);
+        sphinx->cmd_ln_set_str_r(config, "-mllr", transform->string().c_str());
+        decoder = sphinx->ps_init(config);
+        sphinx->cmd_ln_set_str_r(config, "-mllr", nullptr);
     }
     if (!decoder)
-        decoder = ps_init(config);
-    cmd_ln_free_r(config);
+        decoder = sphinx->ps_init(config);
+    sphinx->cmd_ln_free_r(config);
     if (!decoder)
         return nullptr;
-    return std::unique_ptr<Decoder>(new Decoder(decoder, search));
+    return std::unique_ptr<Decoder>(new Decoder(*sphinx, decoder, search));
 }
 
-Decoder::Decoder(ps_decoder_s* decoder, Search search)
-    : m_decoder(decoder)
+Decoder::Decoder(const SphinxLibrary& sphinx, ps_decoder_s* decoder, Search search)
+    : m_sphinx(sphinx)
+    , m_decoder(decoder)
     , m_search(search)
 {
 }
@@ -62,13 +62,13 @@ Decoder::~Decoder()
     // the final search pass over everything heard, which can take seconds after a long utterance:
     // there an utterance in progress is dropped unsearched.
     if (m_inUtterance && m_search == Search::Grammar)
-        ps_end_utt(m_decoder);
-    ps_free(m_decoder);
+        m_sphinx.ps_end_utt(m_decoder);
+    m_sphinx.ps_free(m_decoder);
 }
 
 std::optional<std::string> Decoder::lookup(const std::string& word) const
 {
-    char* phones = ps_lookup_word(m_decoder, word.c_str());
+    char* phones = m_sphinx.ps_lookup_word(m_decoder, word.c_str());
     if (!phones)
         return std::nullopt;
     std::string result = phones;
@@ -80,31 +80,33 @@ bool Decoder::addWord(const std::string& word, const std::string& phones)
 {
     if (const auto known = lookup(word))
         return *known == phones;
-    return ps_add_word(m_decoder, word.c_str(), phones.c_str(), FALSE) >= 0;
+    return m_sphinx.ps_add_word(m_decoder, word.c_str(), phones.c_str(), FALSE) >= 0;
 }
 
 bool Decoder::setGrammar(const std::string& jsgf)
 {
     // ps_set_jsgf_string keeps the parsed grammar (about 8 kB a call): parse and free it here
-    jsgf_t* grammar = jsgf_parse_string(jsgf.c_str(), nullptr);
+    jsgf_t* grammar = m_sphinx.jsgf_parse_string(jsgf.c_str(), nullptr);
     if (!grammar)
         return false;
-    jsgf_rule_t* rule = jsgf_get_public_rule(grammar);
-    fsg_model_t* fsg = rule ? jsgf_build_fsg(grammar, rule, ps_get_logmath(m_decoder),
-                                             cmd_ln_float32_r(ps_get_config(m_decoder), "-lw"))
-                            : nullptr;
-    const bool set = fsg && ps_set_fsg(m_decoder, kGrammarName, fsg) == 0;
+    jsgf_rule_t* rule = m_sphinx.jsgf_get_public_rule(grammar);
+    fsg_model_t* fsg =
+        rule ? m_sphinx.jsgf_build_fsg(
+                   grammar, rule, m_sphinx.ps_get_logmath(m_decoder),
+                   static_cast<float32>(m_sphinx.cmd_ln_float_r(m_sphinx.ps_get_config(m_decoder), "-lw")))
+             : nullptr;
+    const bool set = fsg && m_sphinx.ps_set_fsg(m_decoder, kGrammarName, fsg) == 0;
     if (fsg)
-        fsg_model_free(fsg);
-    jsgf_grammar_free(grammar);
-    return set && ps_set_search(m_decoder, kGrammarName) == 0;
+        m_sphinx.fsg_model_free(fsg);
+    m_sphinx.jsgf_grammar_free(grammar);
+    return set && m_sphinx.ps_set_search(m_decoder, kGrammarName) == 0;
 }
 
 bool Decoder::beginUtterance()
 {
     if (m_inUtterance)
-        ps_end_utt(m_decoder);
-    m_inUtterance = ps_start_utt(m_decoder) == 0;
+        m_sphinx.ps_end_utt(m_decoder);
+    m_inUtterance = m_sphinx.ps_start_utt(m_decoder) == 0;
     return m_inUtterance;
 }
 
@@ -112,8 +114,8 @@ bool Decoder::process(std::span<const std::int16_t> samples)
 {
     if (!m_inUtterance)
         return false;
-    ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, FALSE);
-    return ps_get_in_speech(m_decoder) != 0;
+    m_sphinx.ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, FALSE);
+    return m_sphinx.ps_get_in_speech(m_decoder) != 0;
 }
 
 std::string Decoder::endUtterance()
@@ -121,9 +123,9 @@ std::string Decoder::endUtterance()
     if (!m_inUtterance)
         return {};
     m_inUtterance = false;
-    if (ps_end_utt(m_decoder) != 0)
+    if (m_sphinx.ps_end_utt(m_decoder) != 0)
         return {};
-    const char* hypothesis = ps_get_hyp(m_decoder, nullptr);
+    const char* hypothesis = m_sphinx.ps_get_hyp(m_decoder, nullptr);
     return hypothesis ? hypothesis : "";
 }
 
@@ -131,7 +133,7 @@ std::string Decoder::decodeWhole(std::span<const std::int16_t> samples)
 {
     if (!beginUtterance())
         return {};
-    ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, TRUE);
+    m_sphinx.ps_process_raw(m_decoder, samples.data(), samples.size(), FALSE, TRUE);
     return endUtterance();
 }
 
@@ -142,22 +144,22 @@ std::optional<std::string> Decoder::decodeInPieces(std::span<const std::int16_t>
     // The cepstra of the whole utterance are computed first and normalised by their own mean, as
     // decodeWhole's batch normalisation does; the search then runs over them piece by piece, with
     // the live normalisation held at zero so it leaves them as they are.
-    fe_t* frontEnd = ps_get_fe(m_decoder);
-    const int size = frontEnd ? fe_get_output_size(frontEnd) : 0;
-    if (size <= 0 || fe_start_utt(frontEnd) < 0)
+    fe_t* frontEnd = m_sphinx.ps_get_fe(m_decoder);
+    const int size = frontEnd ? m_sphinx.fe_get_output_size(frontEnd) : 0;
+    if (size <= 0 || m_sphinx.fe_start_utt(frontEnd) < 0)
         return std::nullopt;
     mfcc_t** block = nullptr;
     int32 frames = 0;
     std::vector<std::vector<mfcc_t>> cepstra;
-    if (!samples.empty() && fe_process_utt(frontEnd, samples.data(), samples.size(), &block, &frames) >= 0 &&
-        block)
+    if (!samples.empty() &&
+        m_sphinx.fe_process_utt(frontEnd, samples.data(), samples.size(), &block, &frames) >= 0 && block)
         for (int32 f = 0; f < frames; ++f)
             cepstra.emplace_back(block[f], block[f] + size);
     if (block)
-        fe_free_2d(block);
+        m_sphinx.fe_free_2d(block);
     std::vector<mfcc_t> last(static_cast<std::size_t>(size));
     int32 lastFrames = 0;
-    if (fe_end_utt(frontEnd, last.data(), &lastFrames) >= 0 && lastFrames > 0)
+    if (m_sphinx.fe_end_utt(frontEnd, last.data(), &lastFrames) >= 0 && lastFrames > 0)
         cepstra.push_back(last);
     if (cepstra.empty())
         return std::string();
@@ -180,7 +182,7 @@ std::optional<std::string> Decoder::decodeInPieces(std::span<const std::int16_t>
         if (stopped())
             return std::nullopt;
         const auto count = static_cast<int32>(std::min(piece, rows.size() - at));
-        ps_process_cep(m_decoder, rows.data() + at, count, FALSE, FALSE);
+        m_sphinx.ps_process_cep(m_decoder, rows.data() + at, count, FALSE, FALSE);
     }
     if (stopped())
         return std::nullopt;
@@ -189,22 +191,22 @@ std::optional<std::string> Decoder::decodeInPieces(std::span<const std::int16_t>
 
 std::vector<float> Decoder::cepstralMean() const
 {
-    feat_t* features = ps_get_feat(m_decoder);
+    feat_t* features = m_sphinx.ps_get_feat(m_decoder);
     if (!features || !features->cmn_struct)
         return {};
     std::vector<mfcc_t> mean(static_cast<std::size_t>(features->cmn_struct->veclen));
-    cmn_live_get(features->cmn_struct, mean.data());
+    m_sphinx.cmn_live_get(features->cmn_struct, mean.data());
     return std::vector<float>(mean.begin(), mean.end());
 }
 
 bool Decoder::setCepstralMean(const std::vector<float>& mean)
 {
-    feat_t* features = ps_get_feat(m_decoder);
+    feat_t* features = m_sphinx.ps_get_feat(m_decoder);
     if (!features || !features->cmn_struct ||
         mean.size() != static_cast<std::size_t>(features->cmn_struct->veclen))
         return false;
     const std::vector<mfcc_t> values(mean.begin(), mean.end());
-    cmn_live_set(features->cmn_struct, values.data());
+    m_sphinx.cmn_live_set(features->cmn_struct, values.data());
     return true;
 }
 

@@ -14,6 +14,8 @@ struct ps_decoder_s;
 
 namespace platform::sphinx {
 
+struct SphinxLibrary;
+
 /**
  * One pocketsphinx decoder over an engine. Dictation decoders search the engine's language model;
  * grammar decoders start with the dictionary only and search the grammars given to them.
@@ -63,7 +65,8 @@ public:
     bool setCepstralMean(const std::vector<float>& mean);
 
 private:
-    Decoder(ps_decoder_s* decoder, Search search);
+    Decoder(const SphinxLibrary& sphinx, ps_decoder_s* decoder, Search search);
+    const SphinxLibrary& m_sphinx;
     ps_decoder_s* m_decoder;
     Search m_search;
     bool m_inUtterance = false;
