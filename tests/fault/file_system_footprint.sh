@@ -7,8 +7,9 @@
 # - every path that the program's processes created, wrote, renamed, removed or changed (traced with
 #   strace) lies in the run directory, the temporary home, the sound server's folder or /dev;
 # - `find / -xdev -newer <stamp>` lists no new file outside those folders and the places that are
-#   not ours to judge (/proc, /sys, /dev, /run, /tmp, /var/log, the source and build tree). Other
-#   programs on a shared machine write there too, so this one fails only in CI (CI=true), where
+#   not ours to judge (/proc, /sys, /dev, /run, /tmp, /var/log, /var/lib/xkb where every X server
+#   starting on the machine compiles its keymap, the source and build tree). Other programs on a
+#   shared machine write there too, so this one fails only in CI (CI=true), where
 #   nothing else runs; elsewhere it prints what it found.
 set -euo pipefail
 bin_dir=$1
@@ -85,7 +86,7 @@ if [ -f "$work/trace" ]; then
 fi
 
 new_files=$(find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /run -o -path /tmp -o -path /var/log \
-  -o -path "$MARQETH_SOURCE_DIR" -o -path "$MARQETH_BUILD_DIR" \) -prune -o -newer "$work/stamp" -print 2>/dev/null || true)
+  -o -path /var/lib/xkb -o -path "$MARQETH_SOURCE_DIR" -o -path "$MARQETH_BUILD_DIR" \) -prune -o -newer "$work/stamp" -print 2>/dev/null || true)
 if [ -n "$new_files" ]; then
   if [ "${CI:-}" = true ]; then
     while IFS= read -r path; do problems+=("new on the file system: $path"); done <<<"$new_files"
