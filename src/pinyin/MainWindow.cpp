@@ -94,6 +94,9 @@ MainWindow::MainWindow(const voice::RecognitionServices& services, QWidget* pare
 
     // Creation: the skin, then the voices, then the clock, whose first tick comes a second later.
     skins::applySkin(kStartupSkin);
+    // Polished now rather than at the first show: the font the style sheets give the voice list would
+    // otherwise reach it after the list is filled, and make it lay out every voice again.
+    ensurePolished();
     m_reading->fillVoiceList();
     m_clockTimer->start(1000);
 }

@@ -5,11 +5,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <espeak-ng/espeak_ng.h>
 #include <mutex>
 #include <thread>
 
 #include "app/Logging.h"
+#include "platform/espeak/EspeakLibrary.h"
 #include "platform/espeak/PulseSink.h"
 
 namespace platform::espeak {
@@ -33,7 +33,8 @@ std::timed_mutex& espeakLock()
     static std::timed_mutex lock;
     return lock;
 }
-std::string voiceInUse; // guarded by espeakLock()
+std::string voiceInUse;                  // guarded by espeakLock()
+const EspeakLibrary* espeakNg = nullptr; // once loaded; called only after espeak-ng is initialised
 
 class EspeakEngine final : public speech::SpeechEngine
 {
@@ -153,15 +154,15 @@ private:
                 continue;
             std::lock_guard espeak(espeakLock());
             if (!request.voiceId.empty() && request.voiceId != voiceInUse &&
-                espeak_ng_SetVoiceByName(request.voiceId.c_str()) == ENS_OK)
+                espeakNg->espeak_ng_SetVoiceByName(request.voiceId.c_str()) == ENS_OK)
                 voiceInUse = request.voiceId;
-            espeak_ng_SetParameter(espeakRATE, request.wordsPerMinute, 0);
+            espeakNg->espeak_ng_SetParameter(espeakRATE, request.wordsPerMinute, 0);
             m_speaking = request.text;
             unsigned flags = espeakCHARS_UTF8 | espeakENDPAUSE;
             if (request.kind == speech::TextKind::Markup)
                 flags |= espeakSSML;
-            espeak_ng_Synthesize(request.utf8.c_str(), request.utf8.size() + 1, 0, POS_CHARACTER, 0, flags,
-                                 nullptr, nullptr);
+            espeakNg->espeak_ng_Synthesize(request.utf8.c_str(), request.utf8.size() + 1, 0, POS_CHARACTER, 0,
+                                           flags, nullptr, nullptr);
             m_sink->finishText(request.text);
         }
     }
@@ -185,7 +186,7 @@ private:
 std::vector<speech::VoiceToken> installedVoices()
 {
     std::vector<speech::VoiceToken> voices;
-    for (const espeak_VOICE** voice = espeak_ListVoices(nullptr); voice && *voice; ++voice) {
+    for (const espeak_VOICE** voice = espeakNg->espeak_ListVoices(nullptr); voice && *voice; ++voice) {
         speech::VoiceToken token;
         token.id = (*voice)->identifier ? (*voice)->identifier : "";
         if ((*voice)->name && *(*voice)->name)
@@ -217,21 +218,25 @@ bool initializeEspeak(const std::string& dataFolder)
         return initialized && dataFolder == initializedFolder;
     tried = true;
     initializedFolder = dataFolder;
-    espeak_ng_InitializePath(dataFolder.empty() ? nullptr : dataFolder.c_str());
+    const EspeakLibrary* library = espeakLibrary();
+    if (!library)
+        return initialized = false;
+    espeakNg = library;
+    espeakNg->espeak_ng_InitializePath(dataFolder.empty() ? nullptr : dataFolder.c_str());
     espeak_ng_ERROR_CONTEXT context = nullptr;
-    espeak_ng_STATUS status = espeak_ng_Initialize(&context);
+    espeak_ng_STATUS status = espeakNg->espeak_ng_Initialize(&context);
     if (status == ENS_OK)
-        status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, kSynthesisChunkMs, nullptr);
+        status = espeakNg->espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, kSynthesisChunkMs, nullptr);
     initialized = status == ENS_OK;
     if (!initialized) {
         char message[512] = {};
-        espeak_ng_GetStatusCodeMessage(status, message, sizeof message);
+        espeakNg->espeak_ng_GetStatusCodeMessage(status, message, sizeof message);
         qCDebug(lcSpeech).noquote() << "espeak-ng could not start, the voice stays silent:" << message
                                     << (dataFolder.empty()
                                             ? QString()
                                             : "(data folder " + QString::fromStdString(dataFolder) + ")");
     }
-    espeak_ng_ClearErrorContext(&context);
+    espeakNg->espeak_ng_ClearErrorContext(&context);
     return initialized;
 }
 
@@ -246,16 +251,16 @@ std::unique_ptr<speech::SpeechEngine> createEngine(const AudioSinkFactory& makeS
     std::unique_lock espeak(espeakLock());
     std::unique_ptr<speech::AudioSink> sink;
     if (initializeEspeak(dataFolder) && makeSink)
-        sink = makeSink(espeak_ng_GetSampleRate());
+        sink = makeSink(espeakNg->espeak_ng_GetSampleRate());
     if (!sink) {
         espeakClaimed = false;
         return nullptr;
     }
-    qCDebug(lcSpeech) << "espeak-ng started at" << espeak_ng_GetSampleRate() << "samples a second";
-    espeak_SetSynthCallback(&EspeakEngine::onSamples);
-    if (espeak_ng_SetVoiceByName("en") == ENS_OK)
+    qCDebug(lcSpeech) << "espeak-ng started at" << espeakNg->espeak_ng_GetSampleRate() << "samples a second";
+    espeakNg->espeak_SetSynthCallback(&EspeakEngine::onSamples);
+    if (espeakNg->espeak_ng_SetVoiceByName("en") == ENS_OK)
         voiceInUse = "en";
-    espeak_ng_SetParameter(espeakRATE, kNormalWordsPerMinute, 0);
+    espeakNg->espeak_ng_SetParameter(espeakRATE, kNormalWordsPerMinute, 0);
     auto voices = installedVoices();
     espeak.unlock();
     return std::make_unique<EspeakEngine>(std::move(voices), std::move(sink));
@@ -270,19 +275,24 @@ std::optional<std::string> phonemes(const std::string& utf8, const std::string& 
             return std::nullopt;
     if (!(espeakTried ? espeakInitialized : initializeEspeak({})))
         return std::nullopt;
-    if (espeak_ng_SetVoiceByName(voice.c_str()) != ENS_OK) {
+    if (espeakNg->espeak_ng_SetVoiceByName(voice.c_str()) != ENS_OK) {
         if (!voiceInUse.empty())
-            espeak_ng_SetVoiceByName(voiceInUse.c_str());
+            espeakNg->espeak_ng_SetVoiceByName(voiceInUse.c_str());
         return std::nullopt;
     }
     std::string phonemes;
     const void* text = utf8.c_str();
     // phonememode: ASCII mnemonics, a space between phonemes (bits 8-23 hold the separator)
-    while (text)
-        if (const char* clause = espeak_TextToPhonemes(&text, espeakCHARS_UTF8, ' ' << 8); clause && *clause)
-            phonemes += (phonemes.empty() ? "" : " ") + std::string(clause);
+    while (text) {
+        const char* clause = espeakNg->espeak_TextToPhonemes(&text, espeakCHARS_UTF8, ' ' << 8);
+        if (!clause || !*clause)
+            continue;
+        if (!phonemes.empty())
+            phonemes += ' ';
+        phonemes += clause;
+    }
     if (!voiceInUse.empty())
-        espeak_ng_SetVoiceByName(voiceInUse.c_str());
+        espeakNg->espeak_ng_SetVoiceByName(voiceInUse.c_str());
     return phonemes;
 }
 

@@ -5,11 +5,11 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <pulse/pulseaudio.h>
 #include <thread>
 #include <vector>
 
 #include "app/Logging.h"
+#include "platform/pulse/PulseLibrary.h"
 
 namespace platform::espeak {
 
@@ -22,13 +22,14 @@ constexpr auto kFlushAnswerTimeout = std::chrono::milliseconds(100); // a stalle
 class PulseSink final : public speech::AudioSink
 {
 public:
-    explicit PulseSink(int sampleRate)
-        : m_rate(sampleRate)
+    PulseSink(const pulse::PulseLibrary& library, int sampleRate)
+        : m_pulse(library)
+        , m_rate(sampleRate)
         , m_capacity(std::size_t(sampleRate) * kBufferedMs / 1000)
     {
-        m_loop = pa_threaded_mainloop_new();
-        if (m_loop && pa_threaded_mainloop_start(m_loop) < 0) {
-            pa_threaded_mainloop_free(m_loop);
+        m_loop = m_pulse.pa_threaded_mainloop_new();
+        if (m_loop && m_pulse.pa_threaded_mainloop_start(m_loop) < 0) {
+            m_pulse.pa_threaded_mainloop_free(m_loop);
             m_loop = nullptr;
         }
         m_player = std::thread([this] { playLoop(); });
@@ -42,17 +43,17 @@ public:
         }
         m_changed.notify_all();
         if (m_loop) {
-            pa_threaded_mainloop_lock(m_loop);
-            pa_threaded_mainloop_signal(m_loop, 0);
-            pa_threaded_mainloop_unlock(m_loop);
+            m_pulse.pa_threaded_mainloop_lock(m_loop);
+            m_pulse.pa_threaded_mainloop_signal(m_loop, 0);
+            m_pulse.pa_threaded_mainloop_unlock(m_loop);
         }
         m_player.join();
         if (m_loop) {
-            pa_threaded_mainloop_lock(m_loop);
+            m_pulse.pa_threaded_mainloop_lock(m_loop);
             disconnect();
-            pa_threaded_mainloop_unlock(m_loop);
-            pa_threaded_mainloop_stop(m_loop);
-            pa_threaded_mainloop_free(m_loop);
+            m_pulse.pa_threaded_mainloop_unlock(m_loop);
+            m_pulse.pa_threaded_mainloop_stop(m_loop);
+            m_pulse.pa_threaded_mainloop_free(m_loop);
         }
     }
 
@@ -83,16 +84,16 @@ public:
         if (!m_loop)
             return;
         std::uint64_t ticket = 0;
-        pa_threaded_mainloop_lock(m_loop);
-        if (m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
-            if (pa_operation* flush = pa_stream_flush(m_stream, &PulseSink::onFlushed, this)) {
+        m_pulse.pa_threaded_mainloop_lock(m_loop);
+        if (m_stream && m_pulse.pa_stream_get_state(m_stream) == PA_STREAM_READY) {
+            if (pa_operation* flush = m_pulse.pa_stream_flush(m_stream, &PulseSink::onFlushed, this)) {
                 ticket = ++m_flushesAsked;
-                pa_operation_unref(flush);
+                m_pulse.pa_operation_unref(flush);
             }
         }
         // Wakes a player waiting for room in the stream, so it sees that its piece is purged.
-        pa_threaded_mainloop_signal(m_loop, 0);
-        pa_threaded_mainloop_unlock(m_loop);
+        m_pulse.pa_threaded_mainloop_signal(m_loop, 0);
+        m_pulse.pa_threaded_mainloop_unlock(m_loop);
         if (ticket) {
             std::unique_lock lock(m_flushMutex);
             m_flushed.wait_for(lock, kFlushAnswerTimeout, [&] { return m_flushesDone >= ticket; });
@@ -141,7 +142,7 @@ private:
                 dropBelow(piece.text + 1);
                 continue;
             }
-            pa_threaded_mainloop_lock(m_loop);
+            m_pulse.pa_threaded_mainloop_lock(m_loop);
             bool played = true;
             if (!piece.samples.empty())
                 played = connected() && write(piece);
@@ -152,7 +153,7 @@ private:
                 disconnect();
                 dropBelow(piece.text + 1);
             }
-            pa_threaded_mainloop_unlock(m_loop);
+            m_pulse.pa_threaded_mainloop_unlock(m_loop);
         }
     }
 
@@ -164,15 +165,15 @@ private:
 
     bool isReady() const
     {
-        return m_context && m_stream && pa_context_get_state(m_context) == PA_CONTEXT_READY &&
-               pa_stream_get_state(m_stream) == PA_STREAM_READY;
+        return m_context && m_stream && m_pulse.pa_context_get_state(m_context) == PA_CONTEXT_READY &&
+               m_pulse.pa_stream_get_state(m_stream) == PA_STREAM_READY;
     }
 
     // Plays what has been written even when it is less than the stream wants before it starts.
     void startPlaying()
     {
-        if (pa_operation* trigger = pa_stream_trigger(m_stream, nullptr, nullptr))
-            pa_operation_unref(trigger);
+        if (pa_operation* trigger = m_pulse.pa_stream_trigger(m_stream, nullptr, nullptr))
+            m_pulse.pa_operation_unref(trigger);
     }
 
     /** With the loop locked: a ready stream, connecting first when there is none. */
@@ -181,48 +182,48 @@ private:
         if (isReady())
             return true;
         disconnect();
-        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Marqeth");
+        m_context = m_pulse.pa_context_new(m_pulse.pa_threaded_mainloop_get_api(m_loop), "Marqeth");
         if (!m_context)
             return false;
-        pa_context_set_state_callback(m_context, &PulseSink::onStateChange, this);
-        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        m_pulse.pa_context_set_state_callback(m_context, &PulseSink::onStateChange, this);
+        if (m_pulse.pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
             return serverMissing();
         for (;;) {
-            const pa_context_state_t state = pa_context_get_state(m_context);
+            const pa_context_state_t state = m_pulse.pa_context_get_state(m_context);
             if (state == PA_CONTEXT_READY)
                 break;
             if (m_closing)
                 return false;
             if (!PA_CONTEXT_IS_GOOD(state))
                 return serverMissing();
-            pa_threaded_mainloop_wait(m_loop);
+            m_pulse.pa_threaded_mainloop_wait(m_loop);
         }
         if (m_serverMissing)
             qCDebug(lcSpeech) << "the sound server is back: speech is heard again";
         m_serverMissing = false;
 
         const pa_sample_spec sampleSpec{PA_SAMPLE_S16NE, std::uint32_t(m_rate), 1};
-        m_stream = pa_stream_new(m_context, "Speech", &sampleSpec, nullptr);
+        m_stream = m_pulse.pa_stream_new(m_context, "Speech", &sampleSpec, nullptr);
         if (!m_stream)
             return false;
-        pa_stream_set_state_callback(m_stream, &PulseSink::onStreamEvent, this);
-        pa_stream_set_write_callback(m_stream, &PulseSink::onWritable, this);
+        m_pulse.pa_stream_set_state_callback(m_stream, &PulseSink::onStreamEvent, this);
+        m_pulse.pa_stream_set_write_callback(m_stream, &PulseSink::onWritable, this);
         pa_buffer_attr attributes;
         attributes.maxlength = std::uint32_t(-1);
-        attributes.tlength = std::uint32_t(pa_usec_to_bytes(kTargetLatencyUsec, &sampleSpec));
+        attributes.tlength = std::uint32_t(m_pulse.pa_usec_to_bytes(kTargetLatencyUsec, &sampleSpec));
         attributes.prebuf = std::uint32_t(-1);
         attributes.minreq = std::uint32_t(-1);
         attributes.fragsize = std::uint32_t(-1);
-        if (pa_stream_connect_playback(m_stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY, nullptr,
-                                       nullptr) < 0)
+        if (m_pulse.pa_stream_connect_playback(m_stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY,
+                                               nullptr, nullptr) < 0)
             return false;
         for (;;) {
-            const pa_stream_state_t state = pa_stream_get_state(m_stream);
+            const pa_stream_state_t state = m_pulse.pa_stream_get_state(m_stream);
             if (state == PA_STREAM_READY)
                 return true;
             if (!PA_STREAM_IS_GOOD(state) || m_closing)
                 return false;
-            pa_threaded_mainloop_wait(m_loop);
+            m_pulse.pa_threaded_mainloop_wait(m_loop);
         }
     }
 
@@ -236,15 +237,16 @@ private:
                 return true;
             if (!isReady())
                 return false;
-            std::size_t room = pa_stream_writable_size(m_stream);
+            std::size_t room = m_pulse.pa_stream_writable_size(m_stream);
             if (room == std::size_t(-1))
                 return false;
             if (room == 0) {
-                pa_threaded_mainloop_wait(m_loop);
+                m_pulse.pa_threaded_mainloop_wait(m_loop);
                 continue;
             }
             const std::size_t count = std::min(room, left) & ~std::size_t(1);
-            if (count == 0 || pa_stream_write(m_stream, data, count, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            if (count == 0 ||
+                m_pulse.pa_stream_write(m_stream, data, count, nullptr, 0, PA_SEEK_RELATIVE) < 0)
                 return false;
             data += count;
             left -= count;
@@ -257,7 +259,7 @@ private:
     {
         if (!m_serverMissing)
             qCDebug(lcSpeech) << "no sound server, speech is dropped until one answers:"
-                              << pa_strerror(pa_context_errno(m_context));
+                              << m_pulse.pa_strerror(m_pulse.pa_context_errno(m_context));
         m_serverMissing = true;
         return false;
     }
@@ -266,33 +268,36 @@ private:
     void disconnect()
     {
         if (m_stream) {
-            pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-            pa_stream_set_write_callback(m_stream, nullptr, nullptr);
-            pa_stream_disconnect(m_stream);
-            pa_stream_unref(m_stream);
+            m_pulse.pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+            m_pulse.pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+            m_pulse.pa_stream_disconnect(m_stream);
+            m_pulse.pa_stream_unref(m_stream);
             m_stream = nullptr;
         }
         if (m_context) {
-            pa_context_set_state_callback(m_context, nullptr, nullptr);
-            pa_context_disconnect(m_context);
-            pa_context_unref(m_context);
+            m_pulse.pa_context_set_state_callback(m_context, nullptr, nullptr);
+            m_pulse.pa_context_disconnect(m_context);
+            m_pulse.pa_context_unref(m_context);
             m_context = nullptr;
         }
     }
 
     static void onStateChange(pa_context*, void* self)
     {
-        pa_threaded_mainloop_signal(static_cast<PulseSink*>(self)->m_loop, 0);
+        auto* sink = static_cast<PulseSink*>(self);
+        sink->m_pulse.pa_threaded_mainloop_signal(sink->m_loop, 0);
     }
 
     static void onStreamEvent(pa_stream*, void* self)
     {
-        pa_threaded_mainloop_signal(static_cast<PulseSink*>(self)->m_loop, 0);
+        auto* sink = static_cast<PulseSink*>(self);
+        sink->m_pulse.pa_threaded_mainloop_signal(sink->m_loop, 0);
     }
 
     static void onWritable(pa_stream*, std::size_t, void* self)
     {
-        pa_threaded_mainloop_signal(static_cast<PulseSink*>(self)->m_loop, 0);
+        auto* sink = static_cast<PulseSink*>(self);
+        sink->m_pulse.pa_threaded_mainloop_signal(sink->m_loop, 0);
     }
 
     static void onFlushed(pa_stream*, int, void* userData)
@@ -305,6 +310,7 @@ private:
         self->m_flushed.notify_all();
     }
 
+    const pulse::PulseLibrary& m_pulse;
     const int m_rate;
     const std::size_t m_capacity; // samples
 
@@ -332,7 +338,10 @@ private:
 
 std::unique_ptr<speech::AudioSink> createPulseSink(int sampleRate)
 {
-    return std::make_unique<PulseSink>(sampleRate);
+    const pulse::PulseLibrary* library = pulse::pulseLibrary();
+    if (!library)
+        return nullptr;
+    return std::make_unique<PulseSink>(*library, sampleRate);
 }
 
 } // namespace platform::espeak
