@@ -31,7 +31,9 @@ collect() { # label command... : keeps the ROW lines, logs the rest, notes a fai
 echo "measuring; details in $log" >&2
 collect "look-up" bash bench/pinyin/run.sh $build 15
 collect "start-up" bash bench/startup/startup.sh $build "$runs"
-collect "click to sound" bash bench/click/run.sh $build "$runs"
+# A first sample reaches the monitor on one of the sound server's render ticks, so single rounds
+# scatter over about 6 ms of an 8 ms figure: four times the rounds keep the ratio steady between runs.
+collect "click to sound" bash bench/click/run.sh $build "$((runs * 4))"
 collect "purge" bash bench/speech/run.sh $build "$runs"
 collect "recognizer" bash bench/voice/run.sh $build 3
 collect "word list" bash bench/voice/wordlist.sh $build

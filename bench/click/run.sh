@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Look-up click to the first audible sample, the real main window beside espeak-ng alone, both under
-# a private PulseAudio that this script starts and stops. The two run in alternating batches of a few
+# a private PulseAudio that this script starts and stops. The two run in alternating batches of ten
 # rounds each, so that a change in the machine's load falls on both alike; round i of a batch of ours
 # is paired with round i of the anchor's batch next to it. Usage: bench/click/run.sh build-dir rounds
 set -euo pipefail
 build=$1 rounds=${2:-20}
-batch=5
+batch=10
 here=$(dirname "$0")
 source "$here/../stats.sh"
 source "$here/../../tests/support/pulse.sh"

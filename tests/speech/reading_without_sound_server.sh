@@ -2,6 +2,7 @@
 # The real program under a private Xvfb with no sound server: reading and stopping never block the
 # window, and every change of the output box empties the clipboard, also when another program holds it.
 # With its logging categories switched on it says why nothing is heard; switched off, it says nothing.
+# Without espeak-ng's data, or espeak-ng itself, it starts all the same.
 set -euo pipefail
 bin_dir=$1
 # shellcheck source=../support/e2e.sh
@@ -69,4 +70,20 @@ wait_until 10 clipboard_is "" || fail "without speech data the output box's chan
 others=$(xdotool search --onlyvisible --pid "$app_pid" --name '.' | grep -vx "$win" || true)
 [ -z "$others" ] || fail "a window other than the main window appeared: $(xdotool getwindowname $others)"
 ! grep '^marqeth\.' "$work/log" || fail "with logging not switched on, the program reported the lines above"
+e2e_stop_programs
+
+# Without espeak-ng itself (a copy that cannot be loaded comes first on the search path) the program
+# starts all the same, goes on handling its window, and says why nothing is read.
+mkdir -p "$work/broken-library"
+: >"$work/broken-library/libespeak-ng.so.1"
+start_and_focus "without espeak-ng the main window did not appear" LD_LIBRARY_PATH="$work/broken-library" \
+  QT_LOGGING_RULES='marqeth.speech=true'
+hold_clipboard "held without espeak-ng"
+click_at 552 160
+xdotool type --delay 30 "c"
+click_at 80 320
+wait_until 10 clipboard_is "" || fail "without espeak-ng the output box's changes were not handled"
+kill -0 "$app_pid" 2>/dev/null || fail "without espeak-ng the program ended: $(cat "$work/log")"
+grep -q '^marqeth.speech: espeak-ng cannot be loaded' "$work/log" ||
+  fail "with marqeth.speech on, nothing said that espeak-ng cannot be loaded: $(cat "$work/log")"
 echo "1 passed, 0 failed"
