@@ -42,6 +42,7 @@ trap e2e_teardown EXIT
 
 fail() {
   echo "FAIL: $*" >&2
+  [ "$(wait_scale)" = 1 ] || echo "(deadlines are $(wait_scale) times the seconds named under the sanitizers)" >&2
   if [ -n "$E2E_SCREENSHOT" ] && [ -n "${DISPLAY:-}" ]; then
     mkdir -p "$(dirname "$E2E_SCREENSHOT")"
     import -window root "$E2E_SCREENSHOT" 2>/dev/null || true
