@@ -16,14 +16,18 @@ cmake --build $build -j "$(nproc)" --target marqeth marqeth-pinyin sphinx_listen
 
 rows=()
 collect() { # label command... : keeps the ROW lines, logs the rest, notes a failed area in the table
-  local label=$1 out
+  local label=$1 out status=0
   shift
   echo "== $label" >>"$log"
-  if out=$("$@" 2>>"$log"); then
+  out=$("$@" 2>>"$log") || status=$?
+  if [ $status -eq 0 ]; then
     while IFS= read -r line; do
       [[ $line == ROW$'\t'* ]] && rows+=("${line#ROW$'\t'}") || echo "$line" >>"$log"
     done <<<"$out"
   else
+    # what it printed before it failed, and how it ended (above 128: killed by signal N - 128)
+    echo "$out" >>"$log"
+    echo "== $label: exit status $status" >>"$log"
     rows+=("$label: failed, see $log"$'\t-\t-\t-\t-')
   fi
 }
