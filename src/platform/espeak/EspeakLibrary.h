@@ -2,6 +2,8 @@
 
 #include <espeak-ng/espeak_ng.h>
 
+#include "platform/SystemLibrary.h"
+
 namespace platform::espeak {
 
 // Every espeak-ng function the speech engine and letter-to-sound call.
@@ -22,9 +24,7 @@ namespace platform::espeak {
 /** espeak-ng's functions, each as a pointer of the function's own type. */
 struct EspeakLibrary
 {
-#define MARQETH_ESPEAK_POINTER(name) decltype(&::name) name = nullptr;
-    MARQETH_ESPEAK_FUNCTIONS(MARQETH_ESPEAK_POINTER)
-#undef MARQETH_ESPEAK_POINTER
+    MARQETH_ESPEAK_FUNCTIONS(MARQETH_LIBRARY_FUNCTION)
 };
 
 /**

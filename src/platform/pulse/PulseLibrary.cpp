@@ -1,7 +1,6 @@
 #include "platform/pulse/PulseLibrary.h"
 
 #include "app/Logging.h"
-#include "platform/SystemLibrary.h"
 
 namespace platform::pulse {
 
@@ -9,13 +8,11 @@ namespace platform::pulse {
 constexpr const char* kPulse = "libpulse.so.0";
 constexpr const char* kPulseSimple = "libpulse-simple.so.0";
 
-#define MARQETH_PULSE_RESOLVE(name) library.resolve(table.name, #name);
-
 const PulseLibrary* pulseLibrary()
 {
     return systemLibraryTable<PulseLibrary>(
         kPulse,
-        [](SystemLibrary& library, PulseLibrary& table) { MARQETH_PULSE_FUNCTIONS(MARQETH_PULSE_RESOLVE) },
+        [](SystemLibrary& library, PulseLibrary& table) { MARQETH_PULSE_FUNCTIONS(MARQETH_LIBRARY_RESOLVE) },
         [](const std::string& reason) {
             qCDebug(lcSpeech) << "PulseAudio's client library cannot be loaded, nothing is played:"
                               << reason.c_str();
@@ -27,7 +24,7 @@ const PulseSimpleLibrary* pulseSimpleLibrary()
     return systemLibraryTable<PulseSimpleLibrary>(
         kPulseSimple,
         [](SystemLibrary& library, PulseSimpleLibrary& table) {
-            MARQETH_PULSE_SIMPLE_FUNCTIONS(MARQETH_PULSE_RESOLVE)
+            MARQETH_PULSE_SIMPLE_FUNCTIONS(MARQETH_LIBRARY_RESOLVE)
         },
         [](const std::string& reason) {
             qCDebug(lcRecognizer)

@@ -3,6 +3,8 @@
 #include <pulse/pulseaudio.h>
 #include <pulse/simple.h>
 
+#include "platform/SystemLibrary.h"
+
 namespace platform::pulse {
 
 // Every PulseAudio client function the speech output and the microphone call.
@@ -46,17 +48,13 @@ namespace platform::pulse {
 /** PulseAudio's client library (libpulse). */
 struct PulseLibrary
 {
-#define MARQETH_PULSE_POINTER(name) decltype(&::name) name = nullptr;
-    MARQETH_PULSE_FUNCTIONS(MARQETH_PULSE_POINTER)
-#undef MARQETH_PULSE_POINTER
+    MARQETH_PULSE_FUNCTIONS(MARQETH_LIBRARY_FUNCTION)
 };
 
 /** Its blocking interface (libpulse-simple). */
 struct PulseSimpleLibrary
 {
-#define MARQETH_PULSE_POINTER(name) decltype(&::name) name = nullptr;
-    MARQETH_PULSE_SIMPLE_FUNCTIONS(MARQETH_PULSE_POINTER)
-#undef MARQETH_PULSE_POINTER
+    MARQETH_PULSE_SIMPLE_FUNCTIONS(MARQETH_LIBRARY_FUNCTION)
 };
 
 /**

@@ -7,6 +7,8 @@
 #include <sphinxbase/fsg_model.h>
 #include <sphinxbase/jsgf.h>
 
+#include "platform/SystemLibrary.h"
+
 namespace platform::sphinx {
 
 // Every pocketsphinx and sphinxbase function the decoder calls. Macros of the headers that stand for
@@ -50,9 +52,7 @@ namespace platform::sphinx {
 /** The recognizer's library functions, each as a pointer of the function's own type. */
 struct SphinxLibrary
 {
-#define MARQETH_SPHINX_POINTER(name) decltype(&::name) name = nullptr;
-    MARQETH_SPHINX_FUNCTIONS(MARQETH_SPHINX_POINTER)
-#undef MARQETH_SPHINX_POINTER
+    MARQETH_SPHINX_FUNCTIONS(MARQETH_LIBRARY_FUNCTION)
 };
 
 /**
