@@ -7,9 +7,11 @@
 namespace app {
 
 /**
- * Converts between the system's GBK texts and Qt's strings at the widget and file-name boundary.
- * A character that GBK lacks becomes "?"; an undecodable byte (a lone lead byte at the end
- * included) becomes U+FFFD rather than vanishing.
+ * Converts between the system's GBK texts and Qt's strings at the widget and file-name boundary,
+ * through the code page's tables (GbkTables.h): the platform converter's mapping, without loading
+ * it. A character that GBK lacks becomes "?", half a surrogate pair included, except the invisible
+ * ones (soft hyphen, zero-width space, ...), which are left out; an undecodable byte (a lone lead
+ * byte at the end included) becomes U+FFFD rather than vanishing.
  */
 QString gbkToQString(const Text& gbk);
 Text qStringToGbk(const QString& text);

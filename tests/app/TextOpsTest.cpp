@@ -1,6 +1,10 @@
 #include "app/TextOps.h"
 
 #include <gtest/gtest.h>
+#include <random>
+
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include "Gbk.h"
 #include "app/GbkCodec.h"
@@ -162,14 +166,18 @@ TEST(GbkCodec, ConvertsAndSubstitutes)
 {
     EXPECT_EQ(app::qStringToGbk(QStringLiteral("行")), "\xD0\xD0");
     EXPECT_EQ(app::gbkToQString("\xD0\xD0"), QStringLiteral("行"));
-    // A character GBK lacks becomes "?".
+    // A character GBK lacks becomes "?", half a surrogate pair too, even at the very end; an
+    // invisible one is left out.
     EXPECT_EQ(app::qStringToGbk(QStringLiteral("a😀b")), "a?b");
+    EXPECT_EQ(app::qStringToGbk(QString::fromUtf16(u"a\xD800")), "a?");
+    EXPECT_EQ(app::qStringToGbk(QString::fromUtf16(u"a\xDC00" u"b")), "a?b");
+    EXPECT_EQ(app::qStringToGbk(QString::fromUtf16(u"a\u00AD\u200Bb")), "ab");
     // A lone lead byte at the end does not vanish.
     EXPECT_EQ(app::gbkToQString("a\xD0").size(), 2);
     EXPECT_EQ(app::gbkToUtf8(app::utf8ToGbk("2021年6月1日8时5分9秒.txt")), "2021年6月1日8时5分9秒.txt");
 }
 
-// The converters are kept from text to text: what one leaves half done must not reach the next.
+// What one text leaves half done (a lead byte, half a surrogate pair) must not reach the next.
 TEST(GbkCodec, EachTextStandsAlone)
 {
     const struct
@@ -189,6 +197,87 @@ TEST(GbkCodec, EachTextStandsAlone)
     }
     app::qStringToGbk(QStringLiteral("😀\xD800"));
     EXPECT_EQ(app::qStringToGbk(QStringLiteral("行")), "\xD0\xD0");
+}
+
+// The built-in tables give what the platform's GBK converter gives, which every stored file was
+// written with: every byte pair, every character, and mixed texts.
+class GbkCodecAgainstPlatform : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!decoder_.isValid() || !encoder_.isValid())
+            GTEST_SKIP() << "this Qt has no GBK converter";
+    }
+
+    QString platformDecode(const Text& bytes)
+    {
+        decoder_.resetState();
+        return decoder_.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    }
+
+    Text platformEncode(const QString& text)
+    {
+        encoder_.resetState();
+        const QByteArray bytes = encoder_.encode(text);
+        return Text(bytes.constData(), std::size_t(bytes.size()));
+    }
+
+private:
+    QStringDecoder decoder_{"GBK", QStringConverter::Flag::Stateless};
+    QStringEncoder encoder_{"GBK", QStringConverter::Flag::Stateless};
+};
+
+// Each text ends in "0": the platform converter drops a lead byte left at the very end, where the
+// codec shows U+FFFD (ConvertsAndSubstitutes).
+TEST_F(GbkCodecAgainstPlatform, DecodesEveryBytePair)
+{
+    int mismatches = 0;
+    for (unsigned first = 0; first < 256; ++first) {
+        for (unsigned second = 0; second < 256; ++second) {
+            const Text bytes{char(first), char(second), '0'};
+            if (app::gbkToQString(bytes) != platformDecode(bytes) && ++mismatches <= 5)
+                ADD_FAILURE() << "bytes " << std::hex << first << " " << second;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(GbkCodecAgainstPlatform, EncodesEveryCharacter)
+{
+    int mismatches = 0;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const QString text = QString::fromUcs4(&c, 1);
+        if (app::qStringToGbk(text) != platformEncode(text) && ++mismatches <= 5)
+            ADD_FAILURE() << "U+" << std::hex << unsigned(c);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(GbkCodecAgainstPlatform, ConvertsMixedTexts)
+{
+    // Bytes and characters where the rules meet: lead bytes, bytes that cannot follow one, the
+    // single bytes above ASCII, surrogate halves, characters left out or written as "?".
+    const unsigned char bytes[] = {0x00, 0x30, 0x3F, 0x40, 0x7E, 0x7F, 0x80,
+                                   0x81, 0xA1, 0xA4, 0xB0, 0xD0, 0xFE, 0xFF};
+    const char16_t characters[] = {u'a',   0x00AD, 0x00B7, 0x20AC, 0x3000, 0x4E00, 0x884C, 0xE000,
+                                   0xF8F5, 0xFEFF, 0xFFFD, 0xD83D, 0xDE00, 0xDB40, 0xDC01};
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 20000; ++round) {
+        const std::size_t length = random() % 12;
+        Text gbk;
+        QString text;
+        for (std::size_t i = 0; i < length; ++i) {
+            gbk += char(bytes[random() % std::size(bytes)]);
+            text += QChar(characters[random() % std::size(characters)]);
+        }
+        gbk += '0';
+        text += u'z'; // the platform drops a high surrogate at the very end (ConvertsAndSubstitutes)
+        ASSERT_EQ(app::gbkToQString(gbk), platformDecode(gbk)) << testing::PrintToString(gbk);
+        ASSERT_EQ(app::qStringToGbk(text), platformEncode(text)) << text.toStdString();
+    }
 }
 
 } // namespace
