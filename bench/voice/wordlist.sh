@@ -9,6 +9,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build-bench}" && pwd)
 exec 3>&1 1>&2
+set -E # functions too
+trap 'echo "wordlist.sh: line $LINENO: \"$BASH_COMMAND\" failed with status $?" >&2' ERR
 
 english=("open QQ" "room 2026" "volume 20" "play track 12" "page 3" "channel 7" "open USB drive"
   "open the PDF" "BBC news" "open WeChat" "call Marqeth" "send to Xiaomi" "call Zhang Wei"

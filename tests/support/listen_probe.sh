@@ -11,6 +11,10 @@ probe_pid=
 stop_listen_probe() {
   local status=$?
   set +e
+  if [ $status -ne 0 ]; then # what the probe and the sound server said last, before both are removed
+    echo "== the probe's last messages" && tail -n 20 "$work/err" 2>/dev/null
+    echo "== PulseAudio's last messages" && tail -n 20 "${PULSE_RUNTIME_PATH:-/nonexistent}/log" 2>/dev/null
+  fi >&2
   if [ -n "$probe_pid" ]; then
     kill "$probe_pid" 2>/dev/null
     wait "$probe_pid" 2>/dev/null
