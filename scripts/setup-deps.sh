@@ -9,7 +9,8 @@ set -euo pipefail
 
 build=(
   build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl1-mesa-dev
-  libx11-dev libxtst-dev libxcb1-dev libpng-dev libespeak-ng-dev libpulse-dev libpocketsphinx-dev libsphinxbase-dev
+  libx11-dev libxtst-dev libxcb1-dev libpng-dev libfontconfig-dev libespeak-ng-dev libpulse-dev libpocketsphinx-dev
+  libsphinxbase-dev
 )
 # What the program reads and starts at run time; the package names the same ones (packaging/Package.cmake).
 runtime=(

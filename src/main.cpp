@@ -3,11 +3,15 @@
 #include "app/AppState.h"
 #include "app/Application.h"
 #include "pinyin/MainWindow.h"
+#include "platform/fontconfig/FontConfiguration.h"
 #include "skins/SkinSwitcher.h"
 #include "speech/SpeechVoice.h"
 
 int main(int argc, char* argv[])
 {
+    // fontconfig reads its configuration and font list on a thread of its own while Qt connects to the
+    // display; the main thread needs it for the first control it builds.
+    std::jthread fontConfiguration = platform::fontconfig::loadFontConfiguration();
     // The speech engine reads espeak-ng's data folder on a thread of its own while Qt connects to the
     // display and the main window builds its controls; the window waits for what is left of it only
     // when it fills the voice list.
@@ -17,6 +21,7 @@ int main(int argc, char* argv[])
     QApplication qtApplication(argc, argv);
     // the desktop groups the windows under the menu entry of this name and shows its icon
     QGuiApplication::setDesktopFileName(QStringLiteral("org.marqeth.Marqeth"));
+    fontConfiguration.join();
     app::initRunDirectory();
 
     app::Application application;
