@@ -20,6 +20,10 @@ start_xvfb() {
     return 1
   fi
   export DISPLAY=":$number"
+  # No session bus: without an address, Qt's D-Bus thread forks at every start to launch one (libdbus's
+  # autolaunch), and a fork from a threaded sanitizer build can deadlock in the child on the
+  # allocator's lock, leaving the program waiting for its bus before its first window.
+  export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
   if ! wait_until 10 xdpyinfo_ok; then
     kill "$XVFB_PID" 2>/dev/null || true
     echo "could not start Xvfb: display $DISPLAY does not answer" >&2
