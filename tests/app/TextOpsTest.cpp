@@ -170,7 +170,7 @@ TEST(GbkCodec, ConvertsAndSubstitutes)
     // invisible one is left out.
     EXPECT_EQ(app::qStringToGbk(QStringLiteral("a😀b")), "a?b");
     EXPECT_EQ(app::qStringToGbk(QString::fromUtf16(u"a\xD800")), "a?");
-    EXPECT_EQ(app::qStringToGbk(QString::fromUtf16(u"a\xDC00" u"b")), "a?b");
+    EXPECT_EQ(app::qStringToGbk(QString::fromUtf16(u"a\xDC00z")), "a?z");
     EXPECT_EQ(app::qStringToGbk(QString::fromUtf16(u"a\u00AD\u200Bb")), "ab");
     // A lone lead byte at the end does not vanish.
     EXPECT_EQ(app::gbkToQString("a\xD0").size(), 2);
