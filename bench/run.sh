@@ -39,7 +39,7 @@ collect "start-up" bash bench/startup/startup.sh $build "$runs"
 # scatter over about 6 ms of an 8 ms figure: four times the rounds keep the ratio steady between runs.
 collect "click to sound" bash bench/click/run.sh $build "$((runs * 4))"
 collect "purge" bash bench/speech/run.sh $build "$runs"
-collect "recognizer" bash bench/voice/run.sh $build 3
+collect "recognizer" bash bench/voice/run.sh $build 5
 collect "word list" bash bench/voice/wordlist.sh $build
 collect "save" bash bench/save/run.sh $build 30
 

@@ -123,24 +123,29 @@ struct Result
 
 bool verbose = false;
 
-Result run(const std::vector<Recording>& list,
-           const std::function<std::vector<std::string>(const Recording&)>& decode)
+using Decode = std::function<std::vector<std::string>(const Recording&)>;
+
+// Decodes one recording, adding its time and word errors to the decoder's result.
+void decodeInto(Result& result, const char* decoder, const Recording& recording, const Decode& decode)
 {
-    Result result;
-    for (const auto& recording : list) {
-        const auto start = std::chrono::steady_clock::now();
-        const auto phrases = decode(recording);
-        result.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::string text;
-        for (const auto& phrase : phrases)
-            text += phrase + " ";
-        if (verbose)
-            std::printf("  %-9s %s\n", recording.set.c_str(), text.c_str());
-        auto& [errors, total] = result.errors[recording.set];
-        errors += testsupport::wordEditDistance(recording.reference, words(text));
-        total += recording.reference.size();
-    }
-    return result;
+    const auto start = std::chrono::steady_clock::now();
+    const auto phrases = decode(recording);
+    result.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::string text;
+    for (const auto& phrase : phrases)
+        text += phrase + " ";
+    if (verbose)
+        std::printf("  %-22s %-9s %s\n", decoder, recording.set.c_str(), text.c_str());
+    auto& [errors, total] = result.errors[recording.set];
+    errors += testsupport::wordEditDistance(recording.reference, words(text));
+    total += recording.reference.size();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace
@@ -148,7 +153,7 @@ Result run(const std::vector<Recording>& list,
 int main(int argc, char** argv)
 {
     bool verboseWanted = false; // -v prints every hypothesis
-    int rounds = 3;             // --rounds N: timed rounds after the warm-up one
+    int rounds = 5;             // --rounds N: timed rounds after the warm-up one
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "-v")
             verboseWanted = true;
@@ -192,27 +197,37 @@ int main(int argc, char** argv)
         };
     };
 
+    const char* names[3] = {"pocketsphinx", "ours, dictation", "ours, word list of 20"};
+    const Decode decoders[3] = {[&](const Recording& r) { return plain.decode(r.samples); }, ourDecode(*ours),
+                                ourDecode(*oursWithList)};
+
     // Live normalisation carries over from one utterance to the next: a first round warms every
-    // decoder up alike and is not counted; then the median time of the timed rounds, with the
-    // last one's errors.
+    // decoder up alike and is not counted. Within a round the three decoders take each recording in
+    // turn, in an order that rotates from recording to recording, so that a change in the machine's
+    // load falls on all three alike rather than on whichever was decoding the whole set at the time.
+    // A round's times make one interleaved pair; the table takes the medians and the pairs' spread.
     Result best[3];
     std::vector<double> times[3];
     for (int round = 0; round <= rounds; ++round) {
         verbose = verboseWanted && round == rounds;
-        Result results[3] = {run(list, [&](const Recording& r) { return plain.decode(r.samples); }),
-                             run(list, ourDecode(*ours)), run(list, ourDecode(*oursWithList))};
-        for (int i = 0; round > 0 && i < 3; ++i) {
+        Result results[3];
+        for (std::size_t r = 0; r < list.size(); ++r)
+            for (std::size_t step = 0; step < 3; ++step) {
+                const std::size_t i = (r + round + step) % 3;
+                decodeInto(results[i], names[i], list[r], decoders[i]);
+            }
+        if (round == 0)
+            continue;
+        for (int i = 0; i < 3; ++i) {
             times[i].push_back(results[i].seconds);
             best[i] = results[i];
         }
+        std::printf("PAIR\t%.4f\t%.4f\n", results[1].seconds / audioSeconds,
+                    results[0].seconds / audioSeconds);
     }
-    for (int i = 0; i < 3; ++i) {
-        std::sort(times[i].begin(), times[i].end());
-        const std::size_t n = times[i].size();
-        best[i].seconds = n % 2 ? times[i][n / 2] : (times[i][n / 2 - 1] + times[i][n / 2]) / 2;
-    }
+    for (int i = 0; i < 3; ++i)
+        best[i].seconds = median(times[i]);
 
-    const char* names[3] = {"pocketsphinx", "ours, dictation", "ours, word list of 20"};
     std::printf("%.1f s of audio in %zu recordings\n\n", audioSeconds, list.size());
     std::printf("%-24s %8s %8s %10s %10s %10s\n", "decoder", "RTF", "ratio", "WER gofwd", "WER cards",
                 "WER librivox");
@@ -232,8 +247,6 @@ int main(int argc, char** argv)
         }
         return 100.0 * errors / total;
     };
-    std::printf("ROW\trecognizer real-time factor, dictation (pocketsphinx alone)\t%.3f\t%.3f\t%d\n",
-                best[1].seconds / audioSeconds, best[0].seconds / audioSeconds, rounds);
     std::printf("ROW\trecognizer WER %%, all test recordings (pocketsphinx alone)\t%.1f\t%.1f\t%d\n",
                 overallWer(1), overallWer(0), rounds);
     return 0;

@@ -7,10 +7,17 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build-bench}" && pwd)
-runs=${2:-3}
+runs=${2:-5}
+# shellcheck source=../stats.sh
+source "$root/bench/stats.sh"
 
 echo "== Decoding pocketsphinx's test recordings (real-time factor: lower is faster)" >&2
-"$build/bench/voice/sphinx_bench" --rounds "$runs" | awk '/^ROW\t/ {print; next} {print > "/dev/stderr"}'
+decoded=$("$build/bench/voice/sphinx_bench" --rounds "$runs")
+grep -v -e '^ROW' -e '^PAIR' <<<"$decoded" >&2
+# one interleaved pair per timed round: ours with dictation alone, pocketsphinx alone
+grep '^PAIR' <<<"$decoded" | cut -f2,3 | tr '\t' ' ' |
+  pair_row "recognizer real-time factor, dictation (pocketsphinx alone)" 3
+grep '^ROW' <<<"$decoded"
 exec 3>&1 1>&2 # what follows is for the reader, but for the last ROW line
 
 # shellcheck source=../../tests/support/listen_probe.sh
