@@ -28,9 +28,9 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # plugin (part of libqt6gui6, which the binaries link anyway).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # espeak-ng and PulseAudio's client are loaded by the speech engine's thread, pocketsphinx only when
-# listening starts, so dpkg-shlibdeps cannot see them
+# listening starts, libXtst at the first synthetic paste, so dpkg-shlibdeps cannot see them
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "espeak-ng-data, pocketsphinx-en-us, fonts-noto-cjk | fonts-wqy-microhei, libespeak-ng1, libpulse0, libpocketsphinx3, libsphinxbase3")
+  "espeak-ng-data, pocketsphinx-en-us, fonts-noto-cjk | fonts-wqy-microhei, libespeak-ng1, libpulse0, libpocketsphinx3, libsphinxbase3, libxtst6")
 # Sound goes through a PulseAudio server; the training tools are needed only by the training.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, sphinxtrain, sphinxbase-utils, pocketsphinx")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fcitx5-frontend-qt6 | ibus")

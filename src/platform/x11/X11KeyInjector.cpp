@@ -7,11 +7,40 @@
 #include <X11/extensions/XTest.h>
 // clang-format on
 
+#include "platform/SystemLibrary.h"
 #include "platform/x11/KeyTables.h"
 #include "platform/x11/KeyboardMapping.h"
 #include "platform/x11/X11Connection.h"
 
 namespace platform::x11 {
+
+namespace {
+
+#define MARQETH_XTEST_FUNCTIONS(F)                                                                           \
+    F(XTestQueryExtension)                                                                                   \
+    F(XTestFakeKeyEvent)
+
+struct XTestLibrary
+{
+    MARQETH_XTEST_FUNCTIONS(MARQETH_LIBRARY_FUNCTION)
+};
+
+// The run-time name of what the package depends on (libxtst6)
+constexpr const char* kXTest = "libXtst.so.6";
+
+// Loaded at the first paste: few users turn it on, and the start then maps neither libXtst nor the
+// libXext it brings.
+const XTestLibrary* xtestLibrary()
+{
+    return systemLibraryTable<XTestLibrary>(
+        kXTest,
+        [](SystemLibrary& library, XTestLibrary& table) { MARQETH_XTEST_FUNCTIONS(MARQETH_LIBRARY_RESOLVE) },
+        [](const std::string& reason) {
+            qCDebug(lcHotkey) << "libXtst cannot be loaded, no keystroke can be sent:" << reason.c_str();
+        });
+}
+
+} // namespace
 
 XTestKeySink::XTestKeySink(Display* display, const KeyboardMapping& mapping)
     : m_display(display)
@@ -22,8 +51,9 @@ XTestKeySink::XTestKeySink(Display* display, const KeyboardMapping& mapping)
 void XTestKeySink::keyEvent(Qt::Key key, bool down)
 {
     const xcb_keycode_t keycode = m_mapping.keycodeOf(keysymOfQtKey(key));
-    if (keycode != 0)
-        XTestFakeKeyEvent(m_display, keycode, down ? True : False, CurrentTime);
+    const XTestLibrary* xtest = xtestLibrary();
+    if (keycode != 0 && xtest)
+        xtest->XTestFakeKeyEvent(m_display, keycode, down ? True : False, CurrentTime);
 }
 
 void XTestKeySink::flush()
@@ -39,8 +69,11 @@ bool X11KeyInjector::pressKeys(const QList<Qt::Key>& keys)
         qCDebug(lcHotkey) << "no X11 display: the paste keystroke goes nowhere";
         return false;
     }
+    const XTestLibrary* xtest = xtestLibrary();
+    if (!xtest)
+        return false;
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(x.display, &eventBase, &errorBase, &major, &minor)) {
+    if (!xtest->XTestQueryExtension(x.display, &eventBase, &errorBase, &major, &minor)) {
         qCDebug(lcHotkey) << "the X server lacks XTEST: the paste keystroke goes nowhere";
         return false;
     }
