@@ -2,8 +2,8 @@
 // old one; the folder is flushed in the background) beside a plain open/write/fsync/close of the same
 // bytes into the same folder: both reach the disk, so the difference is what the atomic replacement
 // costs. Each round replaces a file of its own, so that none is a save in a burst, which writeFile
-// flushes only after the rename. Prints
-// "ROW<TAB>name<TAB>ours<TAB>anchor<TAB>runs" with the medians in milliseconds.
+// flushes only after the rename. Prints one "ours anchor" line in milliseconds per round, an
+// interleaved pair: bench/save/run.sh makes the table's row from them.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,20 +12,12 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 #include "app/Files.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 bool plainDurableWrite(const std::filesystem::path& path, const std::string& bytes)
 {
@@ -62,7 +54,6 @@ int main(int argc, char** argv)
         bytes += phrase;
     bytes.resize(1u << 20);
 
-    std::vector<double> ours, plain;
     for (int i = 0; i < runs + 2; ++i) { // the first two of each warm the page cache and are dropped
         const std::filesystem::path oursFile = folder / ("ours-" + std::to_string(i) + ".txt");
         if (!plainDurableWrite(oursFile, bytes))
@@ -77,14 +68,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "could not write into %s\n", folder.c_str());
             return 1;
         }
-        if (i >= 2) {
-            ours.push_back(oursMs);
-            plain.push_back(plainMs);
-        }
+        if (i >= 2)
+            std::printf("%.4f %.4f\n", oursMs, plainMs);
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
-    std::printf("ROW\tsave a 1 MiB transcript, ms (atomic vs plain write with fsync)\t%.3f\t%.3f\t%d\n",
-                median(ours), median(plain), runs);
     return 0;
 }
