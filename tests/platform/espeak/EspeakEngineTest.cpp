@@ -150,11 +150,15 @@ TEST(EspeakEngineTest, LetterToSoundBesideSpeechLeavesTheVoiceAndItsSpeechAlone)
 
     // English letter-to-sound on another thread, over and over, while the same text is spoken again
     std::atomic<bool> done{false};
-    int answered = 0;
+    std::atomic<int> answered{0};
     std::thread recognizer([&] {
         while (!done)
             answered += phonemes("Marqeth", "en-us") == "m 'A@ k @ T";
     });
+    // On a loaded machine the thread may not have run yet: the speech below must overlap its calls.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (answered == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(e.engine->speak(text, speech::TextKind::Plain));
     std::vector<std::vector<std::int16_t>> during;
