@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 
 #include "app/AppState.h"
@@ -17,6 +18,11 @@ int main(int argc, char* argv[])
     // the desktop groups the windows under the menu entry of this name and shows its icon
     QGuiApplication::setDesktopFileName(QStringLiteral("org.marqeth.Marqeth"));
     fontConfiguration.join();
+    // Qt's first accessibility query loads the D-Bus library for the accessibility bridge. Asked here,
+    // before the speech thread starts loading espeak-ng and its sound libraries, rather than by the
+    // first label: the dynamic loader takes one library tree at a time, and the main thread waited
+    // for the whole of the other's.
+    QAccessible::isActive();
     // The speech engine loads espeak-ng with its sound libraries and reads its data folder on a thread
     // of its own while the main window builds its controls; the window waits for what is left of it
     // only when it fills the voice list. Started after Qt has loaded its platform plugin: the loading

@@ -156,6 +156,8 @@ private:
             if (!request.voiceId.empty() && request.voiceId != voiceInUse &&
                 espeakNg->espeak_ng_SetVoiceByName(request.voiceId.c_str()) == ENS_OK)
                 voiceInUse = request.voiceId;
+            if (voiceInUse.empty() && espeakNg->espeak_ng_SetVoiceByName("en") == ENS_OK)
+                voiceInUse = "en";
             espeakNg->espeak_ng_SetParameter(espeakRATE, request.wordsPerMinute, 0);
             m_speaking = request.text;
             unsigned flags = espeakCHARS_UTF8 | espeakENDPAUSE;
@@ -258,8 +260,9 @@ std::unique_ptr<speech::SpeechEngine> createEngine(const AudioSinkFactory& makeS
     }
     qCDebug(lcSpeech) << "espeak-ng started at" << espeakNg->espeak_ng_GetSampleRate() << "samples a second";
     espeakNg->espeak_SetSynthCallback(&EspeakEngine::onSamples);
-    if (espeakNg->espeak_ng_SetVoiceByName("en") == ENS_OK)
-        voiceInUse = "en";
+    // No voice is chosen yet: the first text loads its own, or English when it names none. Loading
+    // English here cost every start a voice and its dictionary, which the voice list's choice replaces.
+    voiceInUse.clear();
     espeakNg->espeak_ng_SetParameter(espeakRATE, kNormalWordsPerMinute, 0);
     auto voices = installedVoices();
     espeak.unlock();

@@ -300,5 +300,33 @@ TEST(EspeakEngineTest, OnlyOneEngineAtATime)
     EXPECT_GT(peak(third.waitForText(0)), 1000);
 }
 
+TEST(EspeakEngineTest, ATextThatNamesNoVoiceIsSpokenInEnglishWhateverTheEngineBeforeUsed)
+{
+    const std::string text = "hello world";
+    std::vector<std::int16_t> mandarin;
+    {
+        Engine before;
+        ASSERT_TRUE(before.engine);
+        ASSERT_TRUE(before.engine->setVoice(before.voiceNamed(kMandarinPinyinVoice)));
+        ASSERT_TRUE(before.engine->speak(text, speech::TextKind::Plain));
+        mandarin = before.waitForText(0);
+    }
+    Engine e;
+    ASSERT_TRUE(e.engine);
+    ASSERT_TRUE(e.engine->speak(text, speech::TextKind::Plain));
+    ASSERT_TRUE(e.engine->setVoice(e.voiceNamed("English (Great Britain)")));
+    ASSERT_TRUE(e.engine->speak(text, speech::TextKind::Plain));
+    const auto unnamed = e.waitForText(0);
+    const auto english = e.waitForText(1);
+    ASSERT_FALSE(english.empty());
+    // each the first text in its voice; another voice says it at another length
+    const auto near = [](const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b) {
+        return std::abs(double(a.size()) - double(b.size())) < 0.03 * double(b.size());
+    };
+    EXPECT_TRUE(near(unnamed, english))
+        << unnamed.size() << " samples unnamed, " << english.size() << " in English";
+    EXPECT_FALSE(near(mandarin, english)) << "the Mandarin voice says it like the English one";
+}
+
 } // namespace
 } // namespace platform::espeak
