@@ -34,7 +34,9 @@ collect() { # label command... : keeps the ROW lines, logs the rest, notes a fai
 
 echo "measuring; details in $log" >&2
 collect "look-up" bash bench/pinyin/run.sh $build 15
-collect "start-up" bash bench/startup/startup.sh $build "$runs"
+# A start scatters by a fifth from round to round on a shared machine: twice the rounds keep the
+# median steady between runs, at under a second a round.
+collect "start-up" bash bench/startup/startup.sh $build "$((runs * 2))"
 # A first sample reaches the monitor on one of the sound server's render ticks, so single rounds
 # scatter over about 6 ms of an 8 ms figure: four times the rounds keep the ratio steady between runs.
 collect "click to sound" bash bench/click/run.sh $build "$((runs * 4))"
@@ -46,10 +48,10 @@ collect "save" bash bench/save/run.sh $build 30
 echo
 printf '%-62s %10s %10s %8s %5s  %s\n' "figure (anchor)" "ours" "anchor" "ratio" "runs" "spread"
 for row in "${rows[@]}"; do
-  IFS=$'\t' read -r name ours anchor n spread <<<"$row"
-  ratio=$(awk -v a="$ours" -v b="$anchor" 'BEGIN { if (b + 0 > 0 && a ~ /^[0-9.]+$/) { r = a / b; printf (r < 0.1 ? "%.2g" : "%.2f"), r } else print "-" }')
+  IFS=$'\t' read -r name ours anchor n spread pairs_ratio <<<"$row"
+  ratio=$(awk -v a="$ours" -v b="$anchor" -v p="$pairs_ratio" 'BEGIN { if (p + 0 > 0) r = p; else if (b + 0 > 0 && a ~ /^[0-9.]+$/) r = a / b; else { print "-"; exit } printf (r < 0.1 ? "%.2g" : "%.2f"), r }')
   printf '%-62s %10s %10s %8s %5s  %s\n' "$name" "$ours" "$anchor" "$ratio" "$n" "${spread:--}"
 done
 echo
-echo "ours and anchor are medians over the runs shown; ratio = ours / anchor (below 1: ours is faster or smaller);"
-echo "spread: the middle half (25th-75th percentile) of the ratios of interleaved pairs, where measured so."
+echo "ours and anchor are medians over the runs shown; ratio = ours / anchor (below 1: ours is faster or smaller),"
+echo "the median of the ratios of interleaved pairs where measured so, and spread the middle half (25th-75th percentile) of them."

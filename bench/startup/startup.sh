@@ -2,7 +2,9 @@
 # Exec to main window mapped under Xvfb and resident memory half a second later, for marqeth beside
 # two anchors: the same window showing one label in the main window's Chinese font, and a bare window.
 # The three are started in turn within each round, the order rotating from round to round, so that
-# a change in the machine's load falls on all of them alike. Usage: startup.sh build-dir rounds
+# a change in the machine's load falls on all of them alike. A first round, not counted, makes each start
+# once: ours deploys its skin engine into its fresh folder at its first start, and the copies are read
+# from disk. Usage: startup.sh build-dir rounds
 set -euo pipefail
 build=$1 rounds=${2:-20}
 here=$(dirname "$0")
@@ -20,13 +22,17 @@ probe=$build/bench/startup/bench_startup_probe
 programs=("$work/ours/marqeth" "$work/anchor/bench_minimal_window cjk" "$work/anchor/bench_minimal_window")
 names=(ours cjk bare)
 
-for round in $(seq 0 $((rounds - 1))); do
+for round in $(seq -1 $((rounds - 1))); do
   for step in 0 1 2; do
-    i=$(((round + step) % 3))
+    i=$(((round + 3 + step) % 3))
     # shellcheck disable=SC2086 # the program and its argument
     if ! result=$(PULSE_SERVER=unix:/nonexistent "$probe" Marqeth ${programs[$i]} 2>&1 >"$work/out"); then
       echo "start-up round $round of ${names[$i]} failed: $result" >&2
       exit 1
+    fi
+    if [ "$round" -lt 0 ]; then
+      echo "warm-up ${names[$i]} $(cat "$work/out")" >&2
+      continue
     fi
     echo "$round ${names[$i]} $(cat "$work/out")" | tee -a "$work/all" >&2
   done
