@@ -108,6 +108,12 @@ struct Engine
     std::unique_ptr<speech::SpeechEngine> engine;
 };
 
+// Synthesis is not bit-exact from one text to the next, but another voice says a text at another length.
+bool similarLength(const std::vector<std::int16_t>& samples, const std::vector<std::int16_t>& reference)
+{
+    return std::abs(double(samples.size()) - double(reference.size())) < 0.03 * double(reference.size());
+}
+
 int peak(const std::vector<std::int16_t>& samples)
 {
     int highest = 0;
@@ -156,9 +162,9 @@ TEST(EspeakEngineTest, LetterToSoundBesideSpeechLeavesTheVoiceAndItsSpeechAlone)
             answered += phonemes("Marqeth", "en-us") == "m 'A@ k @ T";
     });
     // On a loaded machine the thread may not have run yet: the speech below must overlap its calls.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (answered == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto deadline = Clock::now() + 20s;
+    while (answered == 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(e.engine->speak(text, speech::TextKind::Plain));
     std::vector<std::vector<std::int16_t>> during;
@@ -167,9 +173,8 @@ TEST(EspeakEngineTest, LetterToSoundBesideSpeechLeavesTheVoiceAndItsSpeechAlone)
     done = true;
     recognizer.join();
     EXPECT_GT(answered, 0);
-    // synthesis is not bit-exact from one text to the next, but another voice says it at another length
     const auto sameVoice = [&](const std::vector<std::int16_t>& samples) {
-        return std::abs(double(samples.size()) - double(alone.size())) < 0.03 * double(alone.size());
+        return similarLength(samples, alone);
     };
     for (const auto& samples : during)
         EXPECT_TRUE(sameVoice(samples)) << "the Mandarin voice was disturbed: " << samples.size()
@@ -319,13 +324,10 @@ TEST(EspeakEngineTest, ATextThatNamesNoVoiceIsSpokenInEnglishWhateverTheEngineBe
     const auto unnamed = e.waitForText(0);
     const auto english = e.waitForText(1);
     ASSERT_FALSE(english.empty());
-    // each the first text in its voice; another voice says it at another length
-    const auto near = [](const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b) {
-        return std::abs(double(a.size()) - double(b.size())) < 0.03 * double(b.size());
-    };
-    EXPECT_TRUE(near(unnamed, english))
+    // each the first text in its voice
+    EXPECT_TRUE(similarLength(unnamed, english))
         << unnamed.size() << " samples unnamed, " << english.size() << " in English";
-    EXPECT_FALSE(near(mandarin, english)) << "the Mandarin voice says it like the English one";
+    EXPECT_FALSE(similarLength(mandarin, english)) << "the Mandarin voice says it like the English one";
 }
 
 } // namespace
