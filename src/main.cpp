@@ -5,11 +5,13 @@
 #include "app/Application.h"
 #include "pinyin/MainWindow.h"
 #include "platform/fontconfig/FontConfiguration.h"
+#include "platform/libc/StartupHeap.h"
 #include "skins/SkinSwitcher.h"
 #include "speech/SpeechVoice.h"
 
 int main(int argc, char* argv[])
 {
+    platform::libc::prepareStartupHeap();
     // fontconfig reads its configuration and font list on a thread of its own while Qt connects to the
     // display; the main thread needs it for the first control it builds.
     std::jthread fontConfiguration = platform::fontconfig::loadFontConfiguration();
