@@ -17,7 +17,8 @@ stop_listen_probe() {
   fi >&2
   if [ -n "$probe_pid" ]; then
     kill "$probe_pid" 2>/dev/null
-    wait "$probe_pid" 2>/dev/null
+    # the probe ends by the signal just sent (status 143), which is no failure of the caller's
+    wait "$probe_pid" 2>/dev/null || true
   fi
   stop_pulse
   rm -rf "$work"
