@@ -32,11 +32,12 @@ void prepareStartupHeap()
     // Taken from the heap's top and given back at once: the top is then that much larger, and the
     // allocations after it are carved out of pages mapped here.
     const std::size_t pageSize = std::size_t(::sysconf(_SC_PAGESIZE));
-    auto* block = static_cast<char*>(std::malloc(kStartupHeapBytes - 2 * pageSize));
+    void* const block = std::malloc(kStartupHeapBytes - 2 * pageSize);
     if (!block)
         return;
+    // the whole pages inside the block
     const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(block) + pageSize - 1) & ~(pageSize - 1);
-    const std::size_t length = (kStartupHeapBytes - 4 * pageSize) & ~(pageSize - 1);
+    const std::size_t length = kStartupHeapBytes - 4 * pageSize;
     std::free(block);
     // Writable, as the allocator will write them; Linux 5.14 and later.
     if (::madvise(reinterpret_cast<void*>(first), length, MADV_POPULATE_WRITE) != 0)
