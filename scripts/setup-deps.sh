@@ -23,8 +23,8 @@ test_tools=(
   libgtest-dev libgmock-dev
   # speech and recognition fixtures, and a sound server of the tests' own
   espeak-ng pulseaudio pulseaudio-utils pocketsphinx-testdata sox
-  # the end-to-end tests drive a private Xvfb
-  xvfb xauth x11-utils xdotool xclip imagemagick
+  # the end-to-end tests drive a private desktop: Xvfb, a window manager and a session bus
+  xvfb xauth x11-utils xdotool xclip imagemagick openbox dbus-daemon
   # fuzzing (libFuzzer ships with clang) and the fault tests
   clang libclang-rt-14-dev strace util-linux
   # the desktop entry and the AppStream metadata are validated

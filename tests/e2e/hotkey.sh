@@ -13,7 +13,7 @@ e2e_before_teardown() { exec 3>&- 2>/dev/null; }
 other_saw() { grep -qx "$1" "$run_dir/other.log"; }
 focus_other() { xdotool windowfocus --sync "$(xdotool search --name '^other program$' | head -n1)"; }
 
-start_xvfb
+start_desktop
 e2e_start
 e2e_wait_for_main_window
 e2e_open_recognition

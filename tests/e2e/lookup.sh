@@ -7,7 +7,7 @@ source "$MARQETH_SOURCE_DIR/tests/support/e2e.sh"
 
 e2e_run_dir lookup
 export PULSE_SERVER=unix:/nonexistent
-start_xvfb
+start_desktop
 e2e_start
 e2e_wait_for_main_window
 look_up "$main" "行" "xing  hang  heng  " 20 || true

@@ -32,7 +32,7 @@ run_case() {
 }
 
 start_pulse
-start_xvfb
+start_desktop
 
 run_case 真
 wait_until 10 target_holds "go forward ten meters" ||

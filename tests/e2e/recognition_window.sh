@@ -14,7 +14,7 @@ e2e_run_dir recognition
 printf '[sys]\r\nsfzdyx=是的\r\n' | iconv -f UTF-8 -t GBK >"$run_dir/test.ini"
 
 start_pulse
-start_xvfb
+start_desktop
 e2e_start_listening
 [ -z "$(transcripts)" ] || fail "a transcript file exists before anything was heard: $(transcripts)"
 

@@ -12,7 +12,7 @@ chmod 444 "$run_dir/test.ini"
 before=$(sha256sum <"$run_dir/test.ini")
 export XDG_DATA_HOME=$run_dir/data
 
-start_xvfb
+start_desktop
 e2e_start
 e2e_wait_for_main_window
 e2e_open_recognition

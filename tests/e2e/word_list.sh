@@ -24,7 +24,7 @@ say() {
 }
 
 start_pulse
-start_xvfb
+start_desktop
 e2e_start_listening
 wait_until 30 loaded_whole || fail "the word list did not load whole ($items phrases, none skipped) within 30 s"
 

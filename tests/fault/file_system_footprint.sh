@@ -32,7 +32,7 @@ E2E_PROGRAM_LOG=$work/out.log
 e2e_before_teardown() { pkill -KILL -f "^$run_dir/marqeth" 2>/dev/null || true; }
 
 start_pulse
-start_xvfb
+start_desktop
 touch "$work/stamp"
 tracer=()
 if command -v strace >/dev/null && strace -f -qq -o /dev/null true 2>/dev/null; then

@@ -34,7 +34,7 @@ exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/org.marqeth.Marqe
 tree_state() { find "$root" -printf '%p %m %U %s %T@\n' | sort; }
 before=$(tree_state)
 
-start_xvfb
+start_desktop
 # As a desktop starts an entry: the Exec line looked up in PATH, from the user's home, in a UTF-8
 # session (under the C locale the Chinese window titles are not reliably found by name).
 # The sanitizer build's options pass through: the suite may run under AddressSanitizer.

@@ -5,7 +5,7 @@
 set -euo pipefail
 MARQETH_EXE="$1/marqeth"
 source "$(dirname "$0")/skins_e2e_lib.sh"
-start_xvfb
+start_desktop
 
 engine_so="$MARQETH_BUILD_DIR/src/skins/engine/libmarqeth_skin_engine.so"
 [ -f "$engine_so" ] || fail "the engine library $engine_so was not built"

@@ -6,7 +6,7 @@
 set -euo pipefail
 MARQETH_EXE="$1/marqeth"
 source "$(dirname "$0")/skins_e2e_lib.sh"
-start_xvfb
+start_desktop
 
 shots="${MARQETH_ARTIFACTS:-$MARQETH_SOURCE_DIR/artifacts}/skins"
 mkdir -p "$shots"
@@ -48,6 +48,10 @@ same_pixels() {
 
 shoot_when_skin 23 "$tmp/start.png"
 echo "ok: skin 23 is in force when the main window is first shown"
+# Focus matters here: under the window manager the main window is active from the start and the
+# input box shows its blinking caret. The fixed parts are compared once a radio button has the focus.
+click_skin "$window" 23
+shoot_when_skin 23 "$tmp/start.png"
 for i in "${!fixed_parts[@]}"; do
   convert "$tmp/start.png" -crop "${fixed_parts[$i]}" +repage "$tmp/fixed-$i.png"
 done

@@ -33,7 +33,7 @@ start_and_focus() {
 }
 click_at() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; } # --sync would wait for ever when the pointer is already there
 
-start_xvfb
+start_desktop
 cp "$bin_dir/marqeth" "$work/"
 mkdir -p "$work/pulse"
 export PULSE_SERVER="unix:$work/pulse/no-server-here" PULSE_RUNTIME_PATH="$work/pulse"

@@ -1,11 +1,12 @@
-# Sourced by the end-to-end scripts after `set -euo pipefail`: a private Xvfb (and PulseAudio where
-# the script starts one), the program in a run directory of its own, its windows found by name, and
-# failures that say why, keep a screenshot and show the program's output. Everything it started or
-# made is ended and removed when the script exits.
+# Sourced by the end-to-end scripts after `set -euo pipefail`: a private desktop session (Xvfb, a
+# session bus and a window manager: desktop.sh), PulseAudio where the script starts one, the program
+# in a run directory of its own, its windows found by name, and failures that say why, keep a
+# screenshot and show the program's output. Everything it started or made is ended and removed when
+# the script exits.
 # shellcheck shell=bash
 e2e_support_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=xvfb.sh
-source "$e2e_support_dir/xvfb.sh"
+# shellcheck source=desktop.sh
+source "$e2e_support_dir/desktop.sh"
 # shellcheck source=pulse.sh
 source "$e2e_support_dir/pulse.sh"
 
@@ -34,7 +35,7 @@ e2e_stop_programs() {
 e2e_teardown() {
   e2e_stop_programs
   if declare -F e2e_before_teardown >/dev/null; then e2e_before_teardown || true; fi
-  stop_xvfb
+  stop_desktop
   stop_pulse
   [ ${#E2E_FOLDERS[@]} -eq 0 ] || rm -rf "${E2E_FOLDERS[@]}"
 }
