@@ -66,6 +66,91 @@ void appendInt32(app::ByteBlock& out, std::int32_t value)
 
 } // namespace
 
+namespace {
+
+/** What the header says of the layout; the reason when it is unusable. */
+struct SendumpHeader
+{
+    std::int32_t features = 1;
+    std::int32_t clusters = 0;
+    const char* error = nullptr;
+};
+
+// "key value" strings; only the two counts matter, everything else (comments, versions) is skipped
+void takeHeaderString(const std::string& stored, SendumpHeader& header)
+{
+    const std::string text = stored.c_str(); // the stored strings carry their terminating zero
+    const auto space = text.find(' ');
+    if (space == std::string::npos)
+        return;
+    const std::string key = text.substr(0, space);
+    const std::string value = text.substr(space + 1);
+    try {
+        if (key == "feature_count")
+            header.features = std::stoi(value);
+        else if (key == "cluster_count")
+            header.clusters = std::stoi(value);
+    } catch (...) {
+        header.error = "bad header value";
+    }
+}
+
+SendumpHeader readHeader(Reader& reader)
+{
+    SendumpHeader header;
+    for (;;) {
+        std::int32_t length = 0;
+        if (!reader.int32(length)) {
+            header.error = "header cut short";
+            return header;
+        }
+        if (length == 0)
+            return header;
+        std::string text;
+        if (length < 0 || length > kMaxHeaderString ||
+            !reader.bytes(static_cast<std::size_t>(length), text)) {
+            header.error = "bad header string";
+            return header;
+        }
+        takeHeaderString(text, header);
+        if (header.error)
+            return header;
+    }
+}
+
+// the file stores (feature, codeword, senone); the weights are wanted by (senone, feature, codeword)
+void decodeWeights(const unsigned char* bytes, MixtureWeights& weights)
+{
+    // one table lookup per byte value: 1.0001^(-1024·q)
+    float probability[256];
+    for (int q = 0; q < 256; ++q)
+        probability[q] = static_cast<float>(std::pow(1.0001, -1024.0 * q));
+    const std::size_t features = static_cast<std::size_t>(weights.features);
+    const std::size_t codewords = static_cast<std::size_t>(weights.codewords);
+    const std::size_t senones = static_cast<std::size_t>(weights.senones);
+    weights.weights.assign(features * codewords * senones, 0.0f);
+    for (std::size_t f = 0; f < features; ++f)
+        for (std::size_t c = 0; c < codewords; ++c)
+            for (std::size_t s = 0; s < senones; ++s)
+                weights.weights[(s * features + f) * codewords + c] =
+                    probability[bytes[(f * codewords + c) * senones + s]];
+}
+
+void normaliseRows(MixtureWeights& weights)
+{
+    const std::size_t codewords = static_cast<std::size_t>(weights.codewords);
+    for (std::size_t at = 0; at < weights.weights.size(); at += codewords) {
+        float* row = weights.weights.data() + at;
+        double sum = 0;
+        for (std::size_t c = 0; c < codewords; ++c)
+            sum += row[c];
+        for (std::size_t c = 0; c < codewords; ++c)
+            row[c] = static_cast<float>(row[c] / sum);
+    }
+}
+
+} // namespace
+
 std::optional<MixtureWeights> readSendump(const app::ByteBlock& data, std::string* error)
 {
     Reader reader(data);
@@ -74,71 +159,24 @@ std::optional<MixtureWeights> readSendump(const app::ByteBlock& data, std::strin
         std::memcpy(&first, data.data(), 4);
         reader.setSwapped(first < 0 || first > kMaxHeaderString);
     }
-    std::int32_t features = 1;
-    std::int32_t clusters = 0;
-    for (;;) {
-        std::int32_t length = 0;
-        if (!reader.int32(length))
-            return fail(error, "header cut short");
-        if (length == 0)
-            break;
-        std::string text;
-        if (length < 0 || length > kMaxHeaderString || !reader.bytes(static_cast<std::size_t>(length), text))
-            return fail(error, "bad header string");
-        text = text.c_str(); // the stored strings carry their terminating zero
-        const auto space = text.find(' ');
-        if (space == std::string::npos)
-            continue;
-        const std::string key = text.substr(0, space);
-        const std::string value = text.substr(space + 1);
-        try {
-            if (key == "feature_count")
-                features = std::stoi(value);
-            else if (key == "cluster_count")
-                clusters = std::stoi(value);
-        } catch (...) {
-            return fail(error, "bad header value");
-        }
-    }
-    if (clusters != 0)
+    const SendumpHeader header = readHeader(reader);
+    if (header.error)
+        return fail(error, header.error);
+    if (header.clusters != 0)
         return fail(error, "clustered weights are not supported");
-    std::int32_t codewords = 0;
-    std::int32_t senones = 0;
-    if (!reader.int32(codewords) || !reader.int32(senones))
+    MixtureWeights weights;
+    weights.features = header.features;
+    if (!reader.int32(weights.codewords) || !reader.int32(weights.senones))
         return fail(error, "counts cut short");
-    if (features <= 0 || codewords <= 0 || senones <= 0 || features > 64 || codewords > 4096 ||
-        senones > (1 << 24))
+    if (weights.features <= 0 || weights.codewords <= 0 || weights.senones <= 0 || weights.features > 64 ||
+        weights.codewords > 4096 || weights.senones > (1 << 24))
         return fail(error, "bad counts");
-    const std::size_t total = static_cast<std::size_t>(features) * codewords * senones;
+    const std::size_t total =
+        static_cast<std::size_t>(weights.features) * weights.codewords * weights.senones;
     if (reader.remaining() != total)
         return fail(error, "weight data does not match the counts");
-
-    // one table lookup per byte value: 1.0001^(-1024·q)
-    float probability[256];
-    for (int q = 0; q < 256; ++q)
-        probability[q] = static_cast<float>(std::pow(1.0001, -1024.0 * q));
-
-    MixtureWeights weights;
-    weights.senones = senones;
-    weights.features = features;
-    weights.codewords = codewords;
-    weights.weights.assign(total, 0.0f);
-    const unsigned char* bytes = reader.here();
-    for (std::int32_t f = 0; f < features; ++f)
-        for (std::int32_t c = 0; c < codewords; ++c)
-            for (std::int32_t s = 0; s < senones; ++s) {
-                const unsigned char q = bytes[(static_cast<std::size_t>(f) * codewords + c) * senones + s];
-                weights.weights[(static_cast<std::size_t>(s) * features + f) * codewords + c] =
-                    probability[q];
-            }
-    for (std::size_t row = 0; row < static_cast<std::size_t>(senones) * features; ++row) {
-        float* begin = weights.weights.data() + row * codewords;
-        double sum = 0;
-        for (std::int32_t c = 0; c < codewords; ++c)
-            sum += begin[c];
-        for (std::int32_t c = 0; c < codewords; ++c)
-            begin[c] = static_cast<float>(begin[c] / sum);
-    }
+    decodeWeights(reader.here(), weights);
+    normaliseRows(weights);
     return weights;
 }
 
