@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -113,6 +114,7 @@ void MainWindow::buildControls()
                                 fixedLook("rgb(255, 255, 0)", "rgb(0, 0, 0)", 56, false, sans));
     m_input = makeCyanBox(this, "编辑框1", {264, 8, 184, 48},
                           fixedLook("rgb(0, 0, 0)", "rgb(0, 255, 255)", 12, false, sans));
+    m_input->setAccessibleName(QStringLiteral("输入框"));
     auto* lookUpButton = app::makeButton(this, "按钮1", QStringLiteral("获取拼音"), {472, 8, 152, 48});
     auto* clearButton = app::makeButton(this, "按钮2", QStringLiteral("清空数据"), {632, 8, 152, 48});
 
@@ -120,12 +122,16 @@ void MainWindow::buildControls()
               fixedLook("rgb(255, 255, 0)", "rgb(0, 0, 0)", 48, true, sans));
     m_output = makeCyanBox(this, "编辑框2", {216, 72, 672, 176},
                            fixedLook("rgb(0, 0, 0)", "rgb(0, 255, 255)", 56, true, sans));
+    m_output->setAccessibleName(QStringLiteral("拼音输出"));
 
     auto* voiceList = new QComboBox(this);
     voiceList->setObjectName(QStringLiteral("组合框1"));
     voiceList->setGeometry(32, 264, 248, 20);
     voiceList->setEditable(true);
     voiceList->setInsertPolicy(QComboBox::NoInsert);
+    // the list and its edit field both: a screen reader meets either first
+    voiceList->setAccessibleName(QStringLiteral("语音库"));
+    voiceList->lineEdit()->setAccessibleName(QStringLiteral("语音库"));
     auto* applyVoice = app::makeButton(this, "按钮3", QStringLiteral("语音库"), {288, 264, 64, 24});
 
     makeLabel(this, "透明标签1", QStringLiteral("字数输入次数"), {392, 232, 488, 120}, left,
@@ -144,6 +150,7 @@ void MainWindow::buildControls()
     rate->setTickPosition(QSlider::TicksBelow);
     rate->setTickInterval(1);
     rate->setPageStep(5);
+    rate->setAccessibleName(QStringLiteral("语速"));
 
     // The 56 px digits are 43 px high: the label reaches 4 px higher than the form's 40, over the
     // transparent 透明标签1 rather than down into the clock.

@@ -44,10 +44,14 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRe
     return label;
 }
 
-QComboBox* makeDropDownList(QWidget* parent, const char* name, QRect place, const QStringList& items)
+// Named after its caption label. Qt on Linux reports a drop-down list's name as its current item and
+// its caption through the label's buddy relation, so the caption label is made its buddy as well.
+QComboBox* makeDropDownList(QWidget* parent, const char* name, const QString& accessibleName, QRect place,
+                            const QStringList& items)
 {
     auto* box = new QComboBox(parent);
     box->setObjectName(QString::fromUtf8(name));
+    box->setAccessibleName(accessibleName);
     box->setEditable(false);
     box->addItems(items);
     box->setGeometry(place);
@@ -80,21 +84,25 @@ SettingsWindow::SettingsWindow(app::HostServices& host, QWidget* parent)
 
 void SettingsWindow::buildControls()
 {
-    makeLabel(this, "标签1", QStringLiteral("识别引擎"), {8, 8, 56, 24});
-    m_language =
-        makeDropDownList(this, "组合框1", {61, 10, 51, 20}, {QStringLiteral("中文"), QStringLiteral("英文")});
+    auto* languageCaption = makeLabel(this, "标签1", QStringLiteral("识别引擎"), {8, 8, 56, 24});
+    m_language = makeDropDownList(this, "组合框1", QStringLiteral("识别引擎"), {61, 10, 51, 20},
+                                  {QStringLiteral("中文"), QStringLiteral("英文")});
+    languageCaption->setBuddy(m_language);
     m_languageNote = makeLabel(this, "标签4", kChineseEngineNote, {120, 13, 104, 16});
 
-    makeLabel(this, "标签3", QStringLiteral("识别区域为："), {8, 48, 80, 24});
-    m_scope = makeDropDownList(this, "组合框2", {88, 51, 80, 20},
+    auto* scopeCaption = makeLabel(this, "标签3", QStringLiteral("识别区域为："), {8, 48, 80, 24});
+    m_scope = makeDropDownList(this, "组合框2", QStringLiteral("识别区域"), {88, 51, 80, 20},
                                {QStringLiteral("系统"), QStringLiteral("程序本身")});
+    scopeCaption->setBuddy(m_scope);
     // 12 px higher than the form's 40: both explanations need three lines at the GUI font's line
     // height, and the third would otherwise be cut in half. Nothing sits in the gap below it.
     m_scopeNote = makeLabel(this, "标签2", kSystemScopeNote, {174, 44, 152, 52}, true);
 
-    makeLabel(this, "标签5", QStringLiteral("是否在运行本程序时自动开启语音识别"), {8, 99, 216, 16});
-    m_startOnOpen = makeDropDownList(this, "组合框3", {224, 98, 56, 20},
-                                     {QStringLiteral("是的"), QStringLiteral("不好")});
+    auto* startOnOpenCaption =
+        makeLabel(this, "标签5", QStringLiteral("是否在运行本程序时自动开启语音识别"), {8, 99, 216, 16});
+    m_startOnOpen = makeDropDownList(this, "组合框3", QStringLiteral("是否在运行本程序时自动开启语音识别"),
+                                     {224, 98, 56, 20}, {QStringLiteral("是的"), QStringLiteral("不好")});
+    startOnOpenCaption->setBuddy(m_startOnOpen);
 
     m_autoPaste = new QCheckBox(QStringLiteral("识别到语音后自动粘贴识别文本"), this);
     m_autoPaste->setObjectName(QStringLiteral("选择框1"));

@@ -80,6 +80,7 @@ void RecognitionWindow::buildControls()
 
     m_transcriptBox = new app::TextEditBox(this);
     m_transcriptBox->setObjectName(QStringLiteral("编辑框1"));
+    m_transcriptBox->setAccessibleName(QStringLiteral("识别记录"));
     m_transcriptBox->setGeometry(3, 35, 327, 153);
     m_transcriptBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_transcriptBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -7,25 +7,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "app/AppState.h"
-#include "app/Files.h"
-#include "app/HostServices.h"
-#include "pinyin/MainWindow.h"
-#include "settings/SettingsWindow.h"
-#include "voice/RecognitionWindow.h"
-#include "voice/SpeechRecognizer.h"
+#include "ProgramWindows.h"
 
 namespace {
-
-/** Keeps the desktop's clipboard out of it. */
-class QuietHost : public app::HostServices
-{
-public:
-    void clearClipboard() override {}
-};
 
 QString textOf(QWidget* control)
 {
@@ -131,28 +117,17 @@ class WindowTextsTest : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_runDirectory;
-    QuietHost m_host;
+    std::unique_ptr<testsupport::ProgramWindows> m_program;
     std::vector<QWidget*> m_windows;
 
 private slots:
     void initTestCase()
     {
-        app::useRunDirectory(m_runDirectory.path().toStdString());
-        const voice::RecognitionServices services{.host = m_host,
-                                                  .makeRecognizer = [](QWidget*) { return nullptr; }};
-        m_windows = {new pinyin::MainWindow(services), new settings::SettingsWindow(m_host),
-                     new voice::RecognitionWindow(services)};
-        for (QWidget* window : m_windows) {
-            window->show();
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-        }
+        m_program = std::make_unique<testsupport::ProgramWindows>();
+        m_windows = m_program->windows();
+        QVERIFY(m_program->show());
     }
-    void cleanupTestCase()
-    {
-        for (QWidget* window : m_windows)
-            delete window;
-    }
+    void cleanupTestCase() { m_program.reset(); }
 
     void noTextRunsPastItsControl_data()
     {
