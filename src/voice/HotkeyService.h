@@ -5,7 +5,7 @@
 
 #include <Qt>
 
-class QWidget;
+class QObject;
 
 namespace voice {
 
@@ -31,9 +31,10 @@ public:
      * registered key calls from now on. Returns the new identifier (33001 for the first
      * registration of the process, then 33002, ...), or 0 when the key cannot be had: another
      * client holds it, the keyboard has no such key (Qt::Key_unknown among them), a modifier has no
-     * X11 counterpart, or there is no X server. The identifier is used up either way.
+     * X11 counterpart, or there is no X server. The identifier is used up either way. The window is
+     * only watched for its destruction, which ends its registrations.
      */
-    virtual std::int32_t registerHotkey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers,
+    virtual std::int32_t registerHotkey(QObject* window, Qt::Key key, Qt::KeyboardModifiers modifiers,
                                         HotkeyHandler pressed) = 0;
 };
 

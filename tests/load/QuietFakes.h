@@ -32,7 +32,7 @@ public:
 class NoHotkeys : public voice::HotkeyService
 {
 public:
-    std::int32_t registerHotkey(QWidget*, Qt::Key, Qt::KeyboardModifiers, voice::HotkeyHandler) override
+    std::int32_t registerHotkey(QObject*, Qt::Key, Qt::KeyboardModifiers, voice::HotkeyHandler) override
     {
         return 0;
     }

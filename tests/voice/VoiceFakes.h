@@ -82,7 +82,7 @@ private:
 class RecordingHotkeys : public voice::HotkeyService
 {
 public:
-    std::int32_t registerHotkey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers,
+    std::int32_t registerHotkey(QObject* window, Qt::Key key, Qt::KeyboardModifiers modifiers,
                                 voice::HotkeyHandler pressed) override
     {
         this->window = window;
@@ -99,7 +99,7 @@ public:
 
     std::int32_t answer = 0;
     std::function<void()> onRegister;
-    QWidget* window = nullptr;
+    QObject* window = nullptr;
     std::vector<Qt::Key> keys;
     Qt::KeyboardModifiers modifiers = Qt::KeypadModifier; // one no caller asks for
     voice::HotkeyHandler pressed;

@@ -4,7 +4,6 @@
 
 #include <QGuiApplication>
 #include <QObject>
-#include <QWidget>
 
 #include "app/GbkCodec.h"
 #include "app/Logging.h"
@@ -12,7 +11,6 @@
 #include "platform/sphinx/PulseAudioSource.h"
 #include "platform/sphinx/SessionRetirement.h"
 #include "platform/sphinx/training/Adaptation.h"
-#include "platform/sphinx/training/TrainingDialog.h"
 
 namespace platform::sphinx {
 
@@ -24,12 +22,12 @@ struct SphinxSpeechRecognizer::NotifyTarget
     QObject* object = nullptr;
 };
 
-SphinxSpeechRecognizer::SphinxSpeechRecognizer(QWidget* hostWindow)
+SphinxSpeechRecognizer::SphinxSpeechRecognizer(QObject* hostWindow)
     : SphinxSpeechRecognizer(hostWindow, Options{})
 {
 }
 
-SphinxSpeechRecognizer::SphinxSpeechRecognizer(QWidget* hostWindow, Options options)
+SphinxSpeechRecognizer::SphinxSpeechRecognizer(QObject* hostWindow, Options options)
     : m_options(std::move(options))
 {
     if (!m_options.audio)
@@ -149,7 +147,9 @@ bool SphinxSpeechRecognizer::train()
 
 bool SphinxSpeechRecognizer::runTraining(const Engine& engine)
 {
-    training::runTrainingDialog(qobject_cast<QWidget*>(m_notifier->parent()), engine);
+    if (!m_options.training)
+        return false;
+    m_options.training(m_notifier->parent(), engine);
     return true;
 }
 
@@ -199,10 +199,12 @@ void SphinxSpeechRecognizer::updateHearing()
     m_session->setHearing(!m_training && (m_scope == 0 || focused));
 }
 
-std::unique_ptr<voice::SpeechRecognizer> createSpeechRecognizer(QWidget* hostWindow, Phonemiser phonemiser)
+std::unique_ptr<voice::SpeechRecognizer> createSpeechRecognizer(QObject* hostWindow, Phonemiser phonemiser,
+                                                                TrainingRunner training)
 {
     SphinxSpeechRecognizer::Options options;
     options.phonemiser = std::move(phonemiser);
+    options.training = std::move(training);
     options.meanFile = CepstralMeanStore::defaultFile();
     return std::make_unique<SphinxSpeechRecognizer>(hostWindow, options);
 }

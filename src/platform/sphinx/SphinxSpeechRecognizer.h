@@ -16,9 +16,11 @@
 #include "voice/SpeechRecognizer.h"
 
 class QObject;
-class QWidget;
 
 namespace platform::sphinx {
+
+/** Shows the user training of the engine over the host and returns once it has been closed. */
+using TrainingRunner = std::function<void(QObject* host, const Engine& engine)>;
 
 /**
  * The speech recognizer over pocketsphinx. Idle until start() loads the chosen engine and a worker
@@ -37,10 +39,12 @@ public:
         Phonemiser phonemiser;            ///< letter-to-sound for words no dictionary holds; none when empty
         /** Where what was learnt about the microphone is kept between starts; nowhere when empty. */
         std::filesystem::path meanFile;
+        /** The training dialog, which lives above the platforms; train() refuses when empty. */
+        TrainingRunner training;
     };
 
-    SphinxSpeechRecognizer(QWidget* hostWindow, Options options);
-    explicit SphinxSpeechRecognizer(QWidget* hostWindow);
+    SphinxSpeechRecognizer(QObject* hostWindow, Options options);
+    explicit SphinxSpeechRecognizer(QObject* hostWindow);
     ~SphinxSpeechRecognizer() override;
 
     bool start(std::int32_t language, std::int32_t scope) override;
@@ -63,7 +67,8 @@ public:
     void deliverPending();
 
 protected:
-    /** Runs the user training of the engine in use (the modal training dialog); true once it closed. */
+    /** Runs the user training of the engine in use (the modal training dialog); true once it closed,
+     * false when there is none to run. */
     virtual bool runTraining(const Engine& engine);
 
 private:
@@ -87,6 +92,7 @@ private:
  * file between starts. Letter-to-sound comes from the phonemiser the program plugs in (a speech
  * synthesiser's), so this library depends on none; none when empty.
  */
-std::unique_ptr<voice::SpeechRecognizer> createSpeechRecognizer(QWidget* hostWindow, Phonemiser phonemiser);
+std::unique_ptr<voice::SpeechRecognizer> createSpeechRecognizer(QObject* hostWindow, Phonemiser phonemiser,
+                                                                TrainingRunner training);
 
 } // namespace platform::sphinx

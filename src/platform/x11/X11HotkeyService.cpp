@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include <QKeySequence>
-#include <QWidget>
 
 #include "app/Logging.h"
 #include "platform/x11/KeyTables.h"
@@ -19,7 +18,7 @@ X11HotkeyService::~X11HotkeyService()
         m_filteredApp->removeNativeEventFilter(this);
 }
 
-std::int32_t X11HotkeyService::registerHotkey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers,
+std::int32_t X11HotkeyService::registerHotkey(QObject* window, Qt::Key key, Qt::KeyboardModifiers modifiers,
                                               voice::HotkeyHandler pressed)
 {
     m_pressed = std::move(pressed);
@@ -97,7 +96,7 @@ bool X11HotkeyService::grab(xcb_connection_t* connection, std::uint32_t root, Re
     return !refused;
 }
 
-void X11HotkeyService::watchWindow(QWidget* window)
+void X11HotkeyService::watchWindow(QObject* window)
 {
     if (std::find(m_watchedWindows.begin(), m_watchedWindows.end(), window) != m_watchedWindows.end())
         return;

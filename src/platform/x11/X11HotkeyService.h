@@ -27,7 +27,7 @@ public:
     X11HotkeyService() = default;
     ~X11HotkeyService() override;
 
-    std::int32_t registerHotkey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers,
+    std::int32_t registerHotkey(QObject* window, Qt::Key key, Qt::KeyboardModifiers modifiers,
                                 voice::HotkeyHandler pressed) override;
 
 private:
@@ -50,7 +50,7 @@ private:
     /** Grabs the key for every lock state; on any refusal releases what it got and returns false. */
     static bool grab(xcb_connection_t* connection, std::uint32_t root, Registration& registration);
     void releaseWindow(const QObject* window);
-    void watchWindow(QWidget* window);
+    void watchWindow(QObject* window);
     void installFilter();
 
     QObject m_context; // owns the connections to the windows' destroyed signals

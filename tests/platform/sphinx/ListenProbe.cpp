@@ -67,9 +67,11 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
     // joined as the program joins them: letter-to-sound from espeak-ng
     auto recognizer = platform::sphinx::createSpeechRecognizer(
-        nullptr, [](const std::string& utf8, const std::string& language, std::stop_token stop) {
+        nullptr,
+        [](const std::string& utf8, const std::string& language, std::stop_token stop) {
             return platform::espeak::phonemes(utf8, language, stop);
-        });
+        },
+        {});
     recognizer->setRecognizedHandler([](const app::Text& phrase) {
         std::printf("%.3f %s\n", wallClock(), phrase.c_str());
         std::fflush(stdout);

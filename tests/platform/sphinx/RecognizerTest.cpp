@@ -15,6 +15,7 @@
 #include "WaitFor.h"
 #include "platform/sphinx/SessionRetirement.h"
 #include "platform/sphinx/SphinxSpeechRecognizer.h"
+#include "voice/training/TrainingDialog.h"
 
 using namespace platform::sphinx;
 using namespace sphinxtest;
@@ -60,6 +61,7 @@ private:
             options.engines = std::move(engines);
             options.meanFile = std::move(meanFile);
             options.retryInterval = std::chrono::milliseconds(50);
+            options.training = voice::training::runTrainingDialog;
             options.audio = [this]() -> std::unique_ptr<AudioSource> {
                 ++factoryCalls;
                 return std::make_unique<SharedSource>(mic);

@@ -43,7 +43,7 @@ private:
 class GrantingHotkeyService : public voice::HotkeyService
 {
 public:
-    std::int32_t registerHotkey(QWidget*, Qt::Key, Qt::KeyboardModifiers, voice::HotkeyHandler) override
+    std::int32_t registerHotkey(QObject*, Qt::Key, Qt::KeyboardModifiers, voice::HotkeyHandler) override
     {
         return m_nextId++;
     }

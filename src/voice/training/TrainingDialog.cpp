@@ -1,4 +1,4 @@
-#include "platform/sphinx/training/TrainingDialog.h"
+#include "voice/training/TrainingDialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,9 @@
 #include "app/GbkCodec.h"
 #include "platform/sphinx/training/Prompts.h"
 
-namespace platform::sphinx::training {
+namespace voice::training {
+
+using namespace platform::sphinx::training;
 
 namespace {
 
@@ -267,12 +269,12 @@ void TrainingDialog::setStatus(const QString& text)
     m_statusLabel->setText(text);
 }
 
-void runTrainingDialog(QWidget* parent, const Engine& engine)
+void runTrainingDialog(QObject* host, const Engine& engine)
 {
-    QPointer<TrainingDialog> dialog = new TrainingDialog(engine, {}, parent);
+    QPointer<TrainingDialog> dialog = new TrainingDialog(engine, {}, qobject_cast<QWidget*>(host));
     dialog->setWindowModality(Qt::WindowModal);
     dialog->exec();
     delete dialog.data(); // already gone when the parent window was destroyed meanwhile
 }
 
-} // namespace platform::sphinx::training
+} // namespace voice::training

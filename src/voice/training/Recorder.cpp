@@ -1,10 +1,10 @@
-#include "platform/sphinx/training/Recorder.h"
+#include "voice/training/Recorder.h"
 
 #include <cmath>
 
 #include "platform/sphinx/PulseAudioSource.h"
 
-namespace platform::sphinx::training {
+namespace voice::training {
 
 SourceRecorder::SourceRecorder(AudioSourceFactory source)
     : m_factory(std::move(source))
@@ -56,7 +56,8 @@ std::vector<std::int16_t> SourceRecorder::stop()
 
 std::unique_ptr<Recorder> createMicrophoneRecorder()
 {
-    return std::make_unique<SourceRecorder>([] { return std::make_unique<PulseAudioSource>(); });
+    return std::make_unique<SourceRecorder>(
+        [] { return std::make_unique<platform::sphinx::PulseAudioSource>(); });
 }
 
-} // namespace platform::sphinx::training
+} // namespace voice::training

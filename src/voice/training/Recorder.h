@@ -10,7 +10,10 @@
 
 #include "platform/sphinx/AudioSource.h"
 
-namespace platform::sphinx::training {
+namespace voice::training {
+
+using platform::sphinx::AudioSource;
+using platform::sphinx::AudioSourceFactory;
 
 /** Records one prompt at a time for the training dialog. */
 class Recorder
@@ -51,4 +54,4 @@ private:
 /** The default microphone through PulseAudio. */
 std::unique_ptr<Recorder> createMicrophoneRecorder();
 
-} // namespace platform::sphinx::training
+} // namespace voice::training

@@ -9,7 +9,7 @@
 
 #include "platform/sphinx/EngineCatalogue.h"
 #include "platform/sphinx/training/Adaptation.h"
-#include "platform/sphinx/training/Recorder.h"
+#include "voice/training/Recorder.h"
 
 class QLabel;
 class QProgressBar;
@@ -17,7 +17,12 @@ class QPushButton;
 class QThread;
 class QTimer;
 
-namespace platform::sphinx::training {
+namespace voice::training {
+
+using platform::sphinx::Engine;
+using platform::sphinx::training::AdaptationResult;
+using platform::sphinx::training::ProgressHandler;
+using platform::sphinx::training::Recording;
 
 /**
  * The training dialog: shows one prompt at a time, records the user reading it (with a level
@@ -86,7 +91,10 @@ private:
     QTimer* m_meterTimer;
 };
 
-/** Opens the dialog modally over `parent` for the engine and returns once it has been closed. */
-void runTrainingDialog(QWidget* parent, const Engine& engine);
+/**
+ * Opens the dialog modally for the engine over the host, when the host is a window, and returns once
+ * it has been closed: the recognizer's training, as the program plugs it in.
+ */
+void runTrainingDialog(QObject* host, const Engine& engine);
 
-} // namespace platform::sphinx::training
+} // namespace voice::training

@@ -1,5 +1,5 @@
 // The training dialog offscreen with a fake recorder, and the recognizer's train().
-#include "platform/sphinx/training/TrainingDialog.h"
+#include "voice/training/TrainingDialog.h"
 
 #include <filesystem>
 #include <fstream>
@@ -12,13 +12,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "../TestAudio.h"
+#include "TestAudio.h"
 #include "WaitFor.h"
 #include "app/Files.h"
 #include "platform/sphinx/SphinxSpeechRecognizer.h"
 
 using namespace platform::sphinx;
 using namespace platform::sphinx::training;
+using namespace voice::training;
 using testsupport::waitFor;
 
 namespace {
@@ -318,6 +319,7 @@ private slots:
         SphinxSpeechRecognizer::Options options;
         options.engines = [] { return findEngines("/usr/share/pocketsphinx/model/en-us", "/nonexistent"); };
         options.audio = [mic] { return std::make_unique<SharedMicrophone>(mic); };
+        options.training = runTrainingDialog;
         SphinxSpeechRecognizer recognizer(&host, options);
         std::vector<app::Text> heard;
         recognizer.setRecognizedHandler([&](const app::Text& phrase) { heard.push_back(phrase); });
