@@ -17,6 +17,7 @@
 #include "voice/RecognitionRules.h"
 #include "voice/TranscriptFile.h"
 #include "voice/WordList.h"
+#include "voice/WordListFile.h"
 
 namespace fs = std::filesystem;
 using app::Text;
@@ -70,8 +71,31 @@ INSTANTIATE_TEST_SUITE_P(
             "Utf16FileIsCutAtItsFirstZeroByte", std::string("\xFF\xFEg\0o\0\r\0\n\0", 10), {"\xFF\xFEg"}},
         WordListCase{"EmptyOrMissingFile", "", {}}, WordListCase{"OnlyALineEnd", "\r\n", {""}},
         // The second byte of a double-byte character is never taken for the start of a line end.
-        WordListCase{"GbkTrailByteIsNotALineEnd", gbk("说") + "\r\n" + gbk("书"), {gbk("说"), gbk("书")}}),
+        WordListCase{"GbkTrailByteIsNotALineEnd", gbk("说") + "\r\n" + gbk("书"), {gbk("说"), gbk("书")}},
+        // Well-formed UTF-8 that is not plain ASCII is the text of an editor here.
+        WordListCase{"Utf8FileIsReadAsUtf8", "说1\n所以", {gbk("说1"), gbk("所以")}},
+        WordListCase{"Utf8MarkIsDropped", "\xEF\xBB\xBFgo\r\nstop", {"go", "stop"}},
+        WordListCase{
+            "Utf8CharacterOutsideGbkBecomesAQuestionMark", "打开\xF0\x9F\x98\x80", {gbk("打开") + "?"}},
+        WordListCase{"Utf8BeforeTheZeroByteDecides", std::string("说\0\xFF", 5), {gbk("说")}},
+        // Anything that is not well-formed UTF-8, a broken sequence after a mark included, stays GBK.
+        WordListCase{
+            "MarkBeforeBrokenUtf8StaysGbk", "\xEF\xBB\xBF" + gbk("打开"), {"\xEF\xBB\xBF" + gbk("打开")}},
+        WordListCase{"TruncatedUtf8StaysGbk", "go\r\n\xE6\x89", {"go", "\xE6\x89"}}),
     [](const testing::TestParamInfo<WordListCase>& info) { return info.param.name; });
+
+// The files as the editors of both systems save them: the same phrases from each.
+TEST(WordListFile, Utf8AndGbkFilesGiveTheSamePhrases)
+{
+    const TextArray expected = {gbk("打开文件"), gbk("关闭 窗口"), "open QQ"};
+    const fs::path data = MARQETH_TEST_DATA "/wordlist";
+    for (const char* file : {"utf8.txt", "utf8-mark.txt", "gbk.txt"}) {
+        SCOPED_TRACE(file);
+        const auto list = voice::loadWordList(data / file);
+        EXPECT_EQ(list.phrases, expected);
+        EXPECT_EQ(list.fileBytes, readBytes(data / file)) << "the file's bytes are kept as read";
+    }
+}
 
 // ---- settings words ----
 

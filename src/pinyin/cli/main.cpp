@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/Utf8.h"
 #include "pinyin/PinyinTables.h"
 #include "pinyin/PronunciationDictionary.h"
 
@@ -61,58 +62,6 @@ private:
     iconv_t m_handle;
 };
 
-/**
- * Length in bytes of the UTF-8 sequence at the start of text, or 0 when it is not well formed
- * (truncated, overlong, a surrogate, beyond U+10FFFF).
- */
-std::size_t utf8SequenceLength(std::string_view text)
-{
-    if (text.empty()) {
-        return 0;
-    }
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char first = byte(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (first < 0x80) {
-        return 1;
-    } else if (first >= 0xC2 && first <= 0xDF) {
-        length = 2;
-    } else if (first >= 0xE0 && first <= 0xEF) {
-        length = 3;
-        low = first == 0xE0 ? 0xA0 : 0x80;
-        high = first == 0xED ? 0x9F : 0xBF;
-    } else if (first >= 0xF0 && first <= 0xF4) {
-        length = 4;
-        low = first == 0xF0 ? 0x90 : 0x80;
-        high = first == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
-
-bool isWellFormedUtf8(std::string_view text)
-{
-    while (!text.empty()) {
-        const std::size_t length = utf8SequenceLength(text);
-        if (length == 0) {
-            return false;
-        }
-        text.remove_prefix(length);
-    }
-    return true;
-}
-
 std::string joined(const app::TextArray& readings, char separator)
 {
     std::string line;
@@ -128,10 +77,11 @@ std::string joined(const app::TextArray& readings, char separator)
 /** The readings line of one argument: empty for malformed UTF-8 or a first character outside GBK. */
 std::string lookUp(std::string_view argument, Converter& toGbk)
 {
-    if (!isWellFormedUtf8(argument) || argument.empty()) {
+    if (!app::isWellFormedUtf8(argument) || argument.empty()) {
         return {};
     }
-    const std::optional<std::string> gbk = toGbk.convert(argument.substr(0, utf8SequenceLength(argument)));
+    const std::optional<std::string> gbk =
+        toGbk.convert(argument.substr(0, app::utf8SequenceLength(argument)));
     if (!gbk) {
         return {};
     }
