@@ -1,7 +1,9 @@
 #include "platform/sphinx/PinyinPhones.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -47,95 +49,128 @@ std::string normalisedFinal(std::string_view initial, std::string final)
     return final;
 }
 
+// Syllabic nasals and the interjections written without a vowel.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kVowelless{{
+    {"n", "AH N"},
+    {"ng", "AH N"},
+    {"m", "AH M"},
+    {"hm", "HH M"},
+    {"hng", "HH NG"},
+}};
+
+std::optional<std::string_view> vowellessPhones(std::string_view syllable)
+{
+    for (const auto& [spelling, phones] : kVowelless)
+        if (spelling == syllable)
+            return phones;
+    return std::nullopt;
+}
+
+std::optional<std::string> owned(std::optional<std::string_view> phones)
+{
+    return phones ? std::optional<std::string>(std::string(*phones)) : std::nullopt;
+}
+
+// y- spells the finals of i and ü: yi yin ying keep the i, yu- is ü, you is iu, ya ye yao... add an i.
+std::optional<std::string> yFinal(const std::string& rest)
+{
+    if (rest == "i" || rest == "in" || rest == "ing")
+        return owned(finalPhones(rest));
+    if (!rest.empty() && rest[0] == 'u')
+        return owned(finalPhones("v" + rest.substr(1)));
+    if (rest == "ou")
+        return owned(finalPhones("iu"));
+    return owned(finalPhones("i" + rest));
+}
+
+// w- spells the finals of u: wu is u itself, wei and wen the written ui and un, the rest add a u.
+std::optional<std::string> wFinal(const std::string& rest)
+{
+    if (rest == "u")
+        return "W UW";
+    if (rest == "ei")
+        return owned(finalPhones("ui"));
+    if (rest == "en")
+        return owned(finalPhones("un"));
+    return owned(finalPhones("u" + rest));
+}
+
+bool hasZeroInitial(const std::string& syllable)
+{
+    const char first = syllable[0];
+    return first == 'y' || first == 'w' || first == 'a' || first == 'o' || first == 'e' ||
+           vowellessPhones(syllable).has_value();
+}
+
 std::optional<std::string> zeroInitial(const std::string& syllable)
 {
-    // Syllabic nasals and the interjections written without a vowel.
-    if (syllable == "n" || syllable == "ng")
-        return "AH N";
-    if (syllable == "m")
-        return "AH M";
-    if (syllable == "hm")
-        return "HH M";
-    if (syllable == "hng")
-        return "HH NG";
-    if (syllable[0] == 'y') {
-        const std::string rest = syllable.substr(1);
-        if (rest == "i" || rest == "in" || rest == "ing")
-            return std::string(*finalPhones(rest));
-        if (!rest.empty() && rest[0] == 'u') {
-            std::string final = "v" + rest.substr(1);
-            if (auto phones = finalPhones(final))
-                return std::string(*phones);
+    if (const auto phones = vowellessPhones(syllable))
+        return std::string(*phones);
+    if (syllable[0] == 'y')
+        return yFinal(syllable.substr(1));
+    if (syllable[0] == 'w')
+        return wFinal(syllable.substr(1));
+    return owned(finalPhones(syllable));
+}
+
+// Lowercase ASCII with ü as v; nothing for anything else. "ü" in UTF-8 is C3 BC; GBK texts from
+// the dictionary already write it u.
+std::optional<std::string> syllableLetters(const std::string& raw)
+{
+    std::string syllable;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw.compare(i, 2, "\xc3\xbc") == 0) {
+            syllable += 'v';
+            ++i;
+        } else if (raw[i] >= 'a' && raw[i] <= 'z') {
+            syllable += raw[i];
+        } else {
             return std::nullopt;
         }
-        if (rest == "ou")
-            return std::string(*finalPhones("iu"));
-        if (auto phones = finalPhones("i" + rest))
-            return std::string(*phones);
-        return std::nullopt;
     }
-    if (syllable[0] == 'w') {
-        const std::string rest = syllable.substr(1);
-        if (rest == "u")
-            return "W UW";
-        if (rest == "ei")
-            return std::string(*finalPhones("ui"));
-        if (rest == "en")
-            return std::string(*finalPhones("un"));
-        if (auto phones = finalPhones("u" + rest))
-            return std::string(*phones);
+    if (syllable.empty())
         return std::nullopt;
-    }
-    if (auto phones = finalPhones(syllable))
-        return std::string(*phones);
-    return std::nullopt;
+    return syllable;
+}
+
+bool isOneOf(std::string_view value, std::initializer_list<std::string_view> choices)
+{
+    return std::find(choices.begin(), choices.end(), value) != choices.end();
+}
+
+std::optional<std::string> withInitial(std::string_view initial, std::string_view initialPhones,
+                                       const std::string& final)
+{
+    const std::string head(initialPhones);
+    // ü only follows n, l, j, q and x
+    if (!final.empty() && final[0] == 'v' && !isOneOf(initial, {"n", "l", "j", "q", "x"}))
+        return std::nullopt;
+    // The apical vowels of zi ci si and zhi chi shi ri have no English counterpart.
+    if (final == "i" && isOneOf(initial, {"z", "c", "s"}))
+        return head + " IH";
+    if (final == "i" && isOneOf(initial, {"zh", "ch", "sh", "r"}))
+        return head + " ER";
+    if (final == "o" && isOneOf(initial, {"b", "p", "m", "f"}))
+        return head + " W AO";
+    const auto phones = finalPhones(final);
+    if (!phones)
+        return std::nullopt;
+    return head + " " + std::string(*phones);
 }
 
 } // namespace
 
 std::optional<std::string> englishPhonesForPinyin(const std::string& rawSyllable)
 {
-    std::string syllable;
-    for (std::size_t i = 0; i < rawSyllable.size(); ++i) {
-        // "ü" in UTF-8 is C3 BC; GBK texts from the dictionary already write it u.
-        if (rawSyllable.compare(i, 2, "\xc3\xbc") == 0) {
-            syllable += 'v';
-            ++i;
-            continue;
-        }
-        const char c = rawSyllable[i];
-        if (c < 'a' || c > 'z')
-            return std::nullopt;
-        syllable += c;
-    }
-    if (syllable.empty())
+    const auto syllable = syllableLetters(rawSyllable);
+    if (!syllable)
         return std::nullopt;
-
-    if (syllable[0] == 'y' || syllable[0] == 'w' || syllable[0] == 'a' || syllable[0] == 'o' ||
-        syllable[0] == 'e' || syllable == "n" || syllable == "ng" || syllable == "m" || syllable == "hm" ||
-        syllable == "hng")
-        return zeroInitial(syllable);
-
-    for (const auto& [initial, initialPhones] : kInitials) {
-        if (syllable.compare(0, initial.size(), initial) != 0)
-            continue;
-        const std::string final = normalisedFinal(initial, syllable.substr(initial.size()));
-        // ü only follows n, l, j, q and x
-        if (!final.empty() && final[0] == 'v' && initial != "n" && initial != "l" && initial != "j" &&
-            initial != "q" && initial != "x")
-            return std::nullopt;
-        // The apical vowels of zi ci si and zhi chi shi ri have no English counterpart.
-        if (final == "i" && (initial == "z" || initial == "c" || initial == "s"))
-            return std::string(initialPhones) + " IH";
-        if (final == "i" && (initial == "zh" || initial == "ch" || initial == "sh" || initial == "r"))
-            return std::string(initialPhones) + " ER";
-        if (final == "o" && (initial == "b" || initial == "p" || initial == "m" || initial == "f"))
-            return std::string(initialPhones) + " W AO";
-        const auto phones = finalPhones(final);
-        if (!phones)
-            return std::nullopt;
-        return std::string(initialPhones) + " " + std::string(*phones);
-    }
+    if (hasZeroInitial(*syllable))
+        return zeroInitial(*syllable);
+    for (const auto& [initial, initialPhones] : kInitials)
+        if (syllable->compare(0, initial.size(), initial) == 0)
+            return withInitial(initial, initialPhones,
+                               normalisedFinal(initial, syllable->substr(initial.size())));
     return std::nullopt;
 }
 
