@@ -32,6 +32,8 @@ struct AppState
     ByteBlock commandWordsFile;
     /** The chat program's command line for this opening of the recognition window. */
     Text chatCommandLine;
+    /** The user was told that no Chinese engine is installed: once per run of the program. */
+    bool standInEngineNoticeShown = false;
 
     /** Releases everything, in the shut-down order: the voice first, then the texts and the list. */
     void release();

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QTimer>
 
 #include "app/AppState.h"
 #include "app/Buttons.h"
@@ -161,8 +162,26 @@ void RecognitionWindow::startListening()
     if (!m_recognizer)
         return;
     const app::AppState& state = app::appState();
-    m_recognizer->start(app::textToInteger(state.languageCode), app::textToInteger(state.scopeCode));
+    const std::int32_t language = app::textToInteger(state.languageCode);
+    m_recognizer->start(language, app::textToInteger(state.scopeCode));
     m_recognizer->setWordList(state.commandWords);
+    if (language == kLanguageChinese && m_recognizer->listensWithStandIn())
+        tellOfStandInEngine();
+}
+
+void RecognitionWindow::tellOfStandInEngine()
+{
+    // Queued, so that a start the settings make automatic is never held up by the box: it shows
+    // once the window is up and listening, and phrases keep arriving behind it.
+    if (app::appState().standInEngineNoticeShown)
+        return;
+    app::appState().standInEngineNoticeShown = true;
+    QTimer::singleShot(0, this, [this] {
+        static const app::Text notice =
+            app::utf8ToGbk("没有安装中文语音识别引擎，现在由英文引擎识别。\n\n"
+                           "添加中文引擎的方法见 README 的“Adding a Mandarin model”一节。");
+        m_services.host.messageBox(notice, app::kStyleInformation);
+    });
 }
 
 void RecognitionWindow::toggle()

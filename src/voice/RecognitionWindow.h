@@ -88,6 +88,7 @@ private:
     void buildControls();
     void runCreation();
     void startListening();
+    void tellOfStandInEngine();
     void keepUnsavedTranscript();
 
     RecognitionServices m_services;

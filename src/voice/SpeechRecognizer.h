@@ -40,6 +40,11 @@ public:
     virtual bool train() = 0;
     /** True between a successful start and stop. */
     virtual bool isStarted() const = 0;
+    /**
+     * True while started with an engine of another language than the one start() asked for, because
+     * none of that language is installed.
+     */
+    virtual bool listensWithStandIn() const { return false; }
 
     /** The handler of the recognized event: called synchronously on the GUI thread, once per phrase, in
      * order. */

@@ -16,6 +16,8 @@ struct RecognizerJournal
     /** Runs inside each call, after it was recorded: lets a test look at the window at that moment. */
     std::function<void(const std::string& call)> onCall;
     class FakeRecognizer* live = nullptr;
+    /** The fake listens with an engine of another language than the one asked for. */
+    bool standIn = false;
     int made = 0;
 };
 
@@ -62,6 +64,7 @@ public:
         return m_started;
     }
     bool isStarted() const override { return m_started; }
+    bool listensWithStandIn() const override { return m_started && m_journal.standIn; }
 
     /** Delivers phrases one after the other, as one notification does: none after a stop. */
     void hear(const std::vector<app::Text>& phrases)

@@ -98,6 +98,8 @@ private slots:
     void stopInsideThePhraseHandlerEndsTheDelivery();
     void toggleShowsItsCaptions();
     void messageBoxes();
+    void aStandInForChineseIsToldOncePerRun_data();
+    void aStandInForChineseIsToldOncePerRun();
     void settingsWindowOpensOnceAndBothStayUsable();
     void checkBoxWritesItsSettingOnEveryClick();
     void hotkeyFlipsVisibilityAndStartsWhenTicked();
@@ -717,6 +719,59 @@ void RecognitionWindowTest::messageBoxes()
     m_host->onMessageBox = [this] { recognizer()->hear({"behind"}); };
     button("按钮3")->click();
     QCOMPARE(readBytes(m_window->transcriptPath()), std::string(" behind"));
+}
+
+void RecognitionWindowTest::aStandInForChineseIsToldOncePerRun_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<bool>("standIn");
+    QTest::addColumn<QString>("startedBy");
+    QTest::addColumn<bool>("told");
+
+    const QString automatic = QStringLiteral("[sys]\r\nsbfs=中文\r\nsfzdyx=是的\r\nsxhzdkq=真\r\n");
+    QTest::newRow("chinese, stand-in, automatic start") << automatic << true << "opening" << true;
+    QTest::newRow("chinese, stand-in, button")
+        << QStringLiteral("[sys]\r\nsbfs=中文\r\n") << true << "button" << true;
+    QTest::newRow("no settings, stand-in, hotkey")
+        << QStringLiteral("[sys]\r\nsxhzdkq=真\r\n") << true << "hotkey" << true;
+    QTest::newRow("chinese engine installed") << automatic << false << "opening" << false;
+    QTest::newRow("english asked for")
+        << QStringLiteral("[sys]\r\nsbfs=英文\r\nsfzdyx=是的\r\n") << true << "opening" << false;
+}
+
+void RecognitionWindowTest::aStandInForChineseIsToldOncePerRun()
+{
+    QFETCH(QString, ini);
+    QFETCH(bool, standIn);
+    QFETCH(QString, startedBy);
+    QFETCH(bool, told);
+    writeSettings(ini);
+    m_journal.standIn = standIn;
+    const Text notice = gbk(QStringLiteral("没有安装中文语音识别引擎，现在由英文引擎识别。\n\n"
+                                           "添加中文引擎的方法见 README 的“Adding a Mandarin model”一节。"));
+    QStringList captionsAtTheBox;
+    m_host->onMessageBox = [&] { captionsAtTheBox << button("按钮1")->text(); };
+
+    for (int opening = 0; opening < 2; ++opening) {
+        m_log.clear();
+        captionsAtTheBox.clear();
+        openWindow();
+        if (startedBy == "button")
+            button("按钮1")->click();
+        else if (startedBy == "hotkey")
+            m_hotkeys->press();
+        QVERIFY(recognizer()->isStarted());
+        QVERIFY2(m_log.empty(), "the box never holds up a start or the window's opening");
+        // the box waits in the event queue behind the start
+        QCoreApplication::processEvents();
+        const voicetest::CallLog expected = told && opening == 0
+                                                ? voicetest::CallLog{"message " + notice + " style 64 title "}
+                                                : voicetest::CallLog{};
+        QCOMPARE(m_log, expected);
+        if (!expected.empty())
+            QCOMPARE(captionsAtTheBox, QStringList{QStringLiteral("关闭(&Z)")});
+        delete m_window.data();
+    }
 }
 
 void RecognitionWindowTest::settingsWindowOpensOnceAndBothStayUsable()

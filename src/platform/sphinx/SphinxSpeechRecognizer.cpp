@@ -92,6 +92,7 @@ bool SphinxSpeechRecognizer::start(std::int32_t language, std::int32_t scope)
                 target->object, [this] { deliverPending(); }, Qt::QueuedConnection);
     };
     m_scope = scope;
+    m_standIn = engine->description != wanted;
     m_engine = std::move(engine);
     m_hasWordList = false;
     m_session = std::make_unique<ListeningSession>(std::move(decoder), m_options.audio, std::move(notify),

@@ -52,6 +52,7 @@ public:
     bool stop() override;
     bool train() override;
     bool isStarted() const override;
+    bool listensWithStandIn() const override { return m_session && m_standIn; }
 
     /** The engine in use while started. */
     std::optional<Engine> currentEngine() const;
@@ -83,6 +84,7 @@ private:
     std::int32_t m_scope = 0;
     std::optional<Engine> m_engine;
     bool m_hasWordList = false;
+    bool m_standIn = false; ///< the engine's description is not the one asked for
     std::unique_ptr<ListeningSession> m_session;
     bool m_training = false; ///< the training dialog is open: nothing is heard or delivered
 };

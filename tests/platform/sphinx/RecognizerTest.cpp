@@ -310,9 +310,13 @@ private slots:
         Rig rig([engines] { return engines; });
         QVERIFY(rig.recognizer->start(1, 0));
         QCOMPARE(rig.recognizer->currentEngine()->languageId, 0x809);
+        QVERIFY(!rig.recognizer->listensWithStandIn());
         QVERIFY(rig.recognizer->stop());
         QVERIFY(rig.recognizer->start(0, 0)); // no Chinese engine here: the default one
         QCOMPARE(rig.recognizer->currentEngine()->languageId, 0x409);
+        QVERIFY(rig.recognizer->listensWithStandIn());
+        QVERIFY(rig.recognizer->stop());
+        QVERIFY(!rig.recognizer->listensWithStandIn());
     }
 
     void hostWindowGoingFirstStopsEverything()
