@@ -19,6 +19,8 @@ run_case() {
   rm -f "$run_dir"/*.txt "$run_dir/target.log"
   printf '[sys]\r\nsfzdyx=是的\r\nzdzt=%s\r\n' "$1" | iconv -f UTF-8 -t GBK >"$run_dir/test.ini"
   e2e_start_listening
+  # started in Chinese without a Chinese engine: the box that says so must not take the paste
+  e2e_close_stand_in_notice
 
   "$target" "paste target" >"$run_dir/target.log" 2>&1 &
   e2e_track $!

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End to end: the real executable, copied alone into a fresh run directory with listening on open,
 # under a private Xvfb and PulseAudio. A user opens the recognition window, says "go forward ten
-# meters" into the (virtual) microphone, and the transcript file of that opening holds it; closing
-# the window with Esc gives the main window its input back.
+# meters" into the (virtual) microphone, and the transcript file of that opening holds it, while the
+# box saying that the English engine stands in for a Chinese one is open; closing the window with
+# Esc gives the main window its input back.
 set -euo pipefail
 bin_dir=$1
 source "$MARQETH_SOURCE_DIR/tests/support/e2e.sh"
@@ -17,12 +18,16 @@ start_pulse
 start_desktop
 e2e_start_listening
 [ -z "$(transcripts)" ] || fail "a transcript file exists before anything was heard: $(transcripts)"
+# Chinese is asked for and only the English engine is installed: a box says so, and listening goes
+# on behind it.
+wait_for_window "$STAND_IN_NOTICE" 30 || fail "no message box said that the English engine listens"
 
 play_into_microphone <"$speech" || fail "could not play the speech into the microphone"
 
 wait_until 60 transcript_holds " go forward ten meters" ||
   fail "no transcript file holds ' go forward ten meters' 60 s after the speech; files: $(transcripts) content: $(cat $(transcripts) 2>/dev/null)"
 [ "$(transcripts | wc -l)" -eq 1 ] || fail "more than one transcript file for one opening: $(transcripts)"
+e2e_close_stand_in_notice
 mkdir -p "$E2E_ARTIFACTS"
 import -window root "$E2E_ARTIFACTS/recognition.png" 2>/dev/null || true
 

@@ -186,6 +186,17 @@ e2e_start_listening() {
   wait_until_listening
 }
 
+# e2e_close_stand_in_notice: without a Chinese engine, a start in Chinese (the default) shows once a
+# box saying that the English engine listens. Fails unless it shows within 30 s; closes it with Enter.
+STAND_IN_NOTICE="信息："
+e2e_close_stand_in_notice() {
+  wait_for_window "$STAND_IN_NOTICE" 30 ||
+    fail "no message box said, within 30 s of a start in Chinese, that the English engine listens"
+  xdotool windowfocus --sync "$(window_id "$STAND_IN_NOTICE")"
+  xdotool key Return
+  wait_until 10 window_gone "$STAND_IN_NOTICE" || fail "Enter did not close the message box"
+}
+
 # skip_without_recognizer: ends the test as skipped in a build without a speech recognizer.
 skip_without_recognizer() {
   if [ "${MARQETH_HAVE_RECOGNIZER:-0}" != 1 ]; then
