@@ -4,6 +4,8 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+# CI fails on a compiler warning; elsewhere WERROR=ON asks for the same.
+WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
 
 .PHONY: all deps configure build run test package fuzz sanitize bench format clean
 
@@ -14,7 +16,7 @@ deps:
 	@bash scripts/setup-deps.sh test
 
 configure:
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON -DMARQETH_WERROR=$(WERROR)
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -26,8 +28,10 @@ run:
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target marqeth marqeth-pinyin
 	@bash scripts/run.sh $(BUILD_DIR)/src/marqeth
 
-# The tools first, then the build: run one after the other even under make -j.
+# The tools first, then the formatting (it fails in seconds, before the build), then the build:
+# run one after the other even under make -j.
 test: deps
+	@bash scripts/format.sh --check
 	@$(MAKE) --no-print-directory build
 	@bash scripts/test.sh $(BUILD_DIR)
 
@@ -50,7 +54,7 @@ bench:
 	@bash bench/run.sh
 
 format:
-	@find src tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	@bash scripts/format.sh
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -29,6 +29,8 @@ test_tools=(
   clang libclang-rt-14-dev strace util-linux
   # the desktop entry and the AppStream metadata are validated
   desktop-file-utils appstream
+  # the formatting gate
+  clang-format-14
 )
 # make bench: the look-up anchor (pinyin-pro) is installed with npm at bench time
 bench_tools=(libbenchmark-dev nodejs)
