@@ -20,10 +20,11 @@ void initRunDirectory()
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) {
-        const RunDirectoryChoice choice = chooseRunDirectory(executable, installedBinDirectory());
+        const RunDirectoryChoice choice = chooseRunDirectory(executable, installLayout());
         if (!choice.failure.empty())
-            fatalError(QString::fromLocal8Bit(choice.failure.c_str()));
+            fatalError(QString::fromUtf8(choice.failure.c_str()));
         useRunDirectory(choice.directory);
+        rememberRunDirectoryChoice(choice);
     }
     if (::chdir(runDirectory().c_str()) != 0)
         qCDebug(lcFiles) << "cannot make the run directory the current directory:" << std::strerror(errno);

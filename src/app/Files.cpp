@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "app/BackgroundFlusher.h"
 #include "app/GbkCodec.h"
 #include "app/Logging.h"
+#include "app/TrustedPlaces.h"
 
 namespace fs = std::filesystem;
 
@@ -77,11 +79,6 @@ const mode_t kUmaskAtStart = [] {
     return mask;
 }();
 
-mode_t newFileMode()
-{
-    return 0666 & ~kUmaskAtStart;
-}
-
 // A transcript is saved at every phrase, up to a hundred times a second under load, and a flush
 // waits for the disk, on a busy machine for a second or more: the window would fall behind. A save
 // is flushed before its rename unless the same file was saved less than a second before; such a
@@ -138,6 +135,144 @@ bool writeInPlace(const fs::path& target, std::initializer_list<ByteBlock> block
     return (::close(fd) == 0) && ok;
 }
 
+// Opening a device can act on it, and opening a FIFO waits for a writer: look before opening, and
+// open without blocking in case the name was swapped in between. A link is followed only when it
+// is trusted, and what is opened is used only when its owner is.
+int openForReading(const fs::path& path, struct stat& st, ReadStatus& status)
+{
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        qCInfo(lcFiles) << path.c_str() << "is not a regular file; taken as missing";
+        status = ReadStatus::NotRegular;
+        return -1;
+    }
+    if (!linksAreTrusted(path)) {
+        qCInfo(lcFiles) << path.c_str() << "is a link of another user's; not followed";
+        status = ReadStatus::Foreign;
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        status = errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;
+        if (status == ReadStatus::Unreadable)
+            qCDebug(lcFiles) << "cannot open" << path.c_str() << "for reading:" << std::strerror(errno);
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        qCInfo(lcFiles) << path.c_str() << "is not a regular file; taken as missing";
+        status = ReadStatus::NotRegular;
+    } else if (!isTrustedOwner(st.st_uid)) {
+        qCInfo(lcFiles) << path.c_str() << "belongs to another user (uid" << st.st_uid << "); not used";
+        status = ReadStatus::Foreign;
+    } else {
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+// Fills the block up to its size; a file that turned shorter leaves the block shorter.
+bool readAll(int fd, ByteBlock& content)
+{
+    std::size_t filled = 0;
+    while (filled < content.size()) {
+        const ssize_t got = ::read(fd, content.data() + filled, content.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        filled += size_t(got);
+    }
+    content.resize(filled);
+    return true;
+}
+
+struct WriteTarget
+{
+    fs::path path;
+    bool exists = false;
+    struct stat existing = {};
+};
+
+std::optional<WriteTarget> refused(const fs::path& path, const char* why, int error = 0)
+{
+    notWritten(path, why, error);
+    return std::nullopt;
+}
+
+// The file a write replaces: what a trusted link points to, and only a regular file of a trusted
+// owner that may be written. Nothing when the write must be refused.
+std::optional<WriteTarget> writeTarget(const fs::path& path)
+{
+    WriteTarget target{path};
+    struct stat link = {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (!linksAreTrusted(path))
+            return refused(path, "its link belongs to another user", EACCES);
+        std::error_code error;
+        target.path = fs::weakly_canonical(path, error);
+        if (error)
+            return refused(path, "its link cannot be followed", error.value());
+    }
+    target.exists = ::stat(target.path.c_str(), &target.existing) == 0;
+    if (!target.exists)
+        return target;
+    if (!S_ISREG(target.existing.st_mode))
+        return refused(target.path, "it is no regular file");
+    if (!isTrustedOwner(target.existing.st_uid))
+        return refused(target.path, "it belongs to another user", EACCES);
+    if (!modeAllowsWriting(target.existing, target.path))
+        return refused(target.path, "it is read-only");
+    return target;
+}
+
+mode_t newFileMode(FileAccess access)
+{
+    switch (access) {
+    case FileAccess::Private:
+        return 0600;
+    case FileAccess::OwnerWrites:
+        return 0644 & ~kUmaskAtStart;
+    case FileAccess::Shared:
+        break;
+    }
+    return 0666 & ~kUmaskAtStart;
+}
+
+struct ReplaceOptions
+{
+    FileAccess access;
+    bool flushFirst;
+};
+
+// Writes the temporary file, gives it the target's mode (and, for root, its owner) or a new file's,
+// and renames it over the target. A rename alone keeps the file whole when the process dies; after a
+// power loss or a system crash only what was flushed is there. The content reaches the disk before
+// the rename, except in a burst of saves to one file, where it is flushed right after (see
+// flushBeforeRename).
+bool fillAndRename(int fd, const std::string& temporary, const WriteTarget& target,
+                   std::initializer_list<ByteBlock> blocks, ReplaceOptions options)
+{
+    bool ok = writeBlocks(fd, blocks);
+    if (ok && target.exists) {
+        ok = ::fchmod(fd, target.existing.st_mode & 07777) == 0;
+        if (::geteuid() == 0)
+            (void)!::fchown(fd, target.existing.st_uid, target.existing.st_gid);
+    } else if (ok) {
+        ok = ::fchmod(fd, newFileMode(options.access)) == 0;
+    }
+    ok = ok && (!options.flushFirst || ::fdatasync(fd) == 0);
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temporary.c_str(), target.path.c_str()) == 0;
+    if (!ok) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return notWritten(target.path, "writing, flushing or renaming the temporary file failed", error);
+    }
+    return true;
+}
+
 } // namespace
 
 const fs::path& runDirectory()
@@ -150,17 +285,22 @@ void useRunDirectory(const fs::path& directory)
     runDirectoryStorage() = directory;
 }
 
-fs::path userDataDirectory()
+UserDataLocation userDataLocation()
 {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     if (dataHome && fs::path(dataHome).is_absolute())
-        return fs::path(dataHome) / "marqeth";
+        return {dataHome, fs::path(dataHome) / "marqeth"};
     fs::path home;
     if (const char* variable = std::getenv("HOME"); variable && *variable)
         home = variable;
     else if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir)
         home = entry->pw_dir;
-    return home / ".local" / "share" / "marqeth";
+    return {home, home / ".local" / "share" / "marqeth"};
+}
+
+fs::path userDataDirectory()
+{
+    return userDataLocation().folder;
 }
 
 fs::path nativeName(const Text& gbkName)
@@ -214,46 +354,18 @@ FileRead readRegularFile(const fs::path& path, std::size_t maxBytes)
     FileRead result;
     if (path.empty())
         return result;
-    // Opening a device can act on it, and opening a FIFO waits for a writer: look before opening,
-    // and open without blocking in case the name was swapped in between.
     struct stat st = {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        qCInfo(lcFiles) << path.c_str() << "is not a regular file; taken as missing";
-        result.status = ReadStatus::NotRegular;
+    const int fd = openForReading(path, st, result.status);
+    if (fd < 0)
         return result;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        result.status = errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;
-        if (result.status == ReadStatus::Unreadable)
-            qCDebug(lcFiles) << "cannot open" << path.c_str() << "for reading:" << std::strerror(errno);
-        return result;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        qCInfo(lcFiles) << path.c_str() << "is not a regular file; taken as missing";
-        ::close(fd);
-        result.status = ReadStatus::NotRegular;
-        return result;
-    }
     const std::size_t size = std::size_t(std::max<off_t>(st.st_size, 0));
     result.status = size > maxBytes ? ReadStatus::Cut : ReadStatus::Read;
     result.content.resize(std::min(size, maxBytes));
-    std::size_t filled = 0;
-    while (filled < result.content.size()) {
-        const ssize_t got = ::read(fd, result.content.data() + filled, result.content.size() - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            qCDebug(lcFiles) << "cannot read" << path.c_str() << ":" << std::strerror(errno);
-            result.status = ReadStatus::Unreadable;
-            filled = 0;
-            break;
-        }
-        if (got == 0)
-            break;
-        filled += size_t(got);
+    if (!readAll(fd, result.content)) {
+        qCDebug(lcFiles) << "cannot read" << path.c_str() << ":" << std::strerror(errno);
+        result.status = ReadStatus::Unreadable;
+        result.content.clear();
     }
-    result.content.resize(filled);
     ::close(fd);
     return result;
 }
@@ -263,71 +375,40 @@ ByteBlock readFile(const fs::path& path)
     return readRegularFile(path, std::numeric_limits<std::size_t>::max()).content;
 }
 
-bool writeFile(const fs::path& path, const ByteBlock& content)
+bool writeFile(const fs::path& path, const ByteBlock& content, FileAccess access)
 {
-    return writeFile(path, {content});
+    return writeFile(path, {content}, access);
 }
 
-bool writeFile(const fs::path& path, std::initializer_list<ByteBlock> blocks)
+bool writeFile(const fs::path& path, std::initializer_list<ByteBlock> blocks, FileAccess access)
 {
     if (path.empty())
         return false;
-
-    fs::path target = path;
-    struct stat link = {};
-    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        std::error_code error;
-        target = fs::weakly_canonical(path, error);
-        if (error)
-            return notWritten(path, "its link cannot be followed", error.value());
-    }
-
-    struct stat existing = {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode))
-        return notWritten(target, "it is no regular file");
-    if (exists && !modeAllowsWriting(existing, target))
-        return notWritten(target, "it is read-only");
-
-    const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::optional<WriteTarget> target = writeTarget(path);
+    if (!target)
+        return false;
+    const fs::path directory = target->path.has_parent_path() ? target->path.parent_path() : fs::path(".");
     std::string temporaryPrefix = ".";
-    temporaryPrefix += target.filename().string();
+    temporaryPrefix += target->path.filename().string();
     temporaryPrefix += ".marqeth-";
     std::string temporary = (directory / (temporaryPrefix + "XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
         const int error = errno;
         // A folder we may not create files in can still hold a file we may rewrite.
-        if (exists && (error == EACCES || error == EPERM || error == EROFS))
-            return writeInPlace(target, blocks) || notWritten(target, "rewriting it in place failed", errno);
-        return notWritten(target, "no temporary file can be created beside it", error);
+        if (target->exists && (error == EACCES || error == EPERM || error == EROFS))
+            return writeInPlace(target->path, blocks) ||
+                   notWritten(target->path, "rewriting it in place failed", errno);
+        return notWritten(target->path, "no temporary file can be created beside it", error);
     }
-
-    bool ok = writeBlocks(fd, blocks);
-    if (ok && exists) {
-        ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
-        if (::geteuid() == 0)
-            (void)!::fchown(fd, existing.st_uid, existing.st_gid);
-    } else if (ok) {
-        ok = ::fchmod(fd, newFileMode()) == 0;
-    }
-    // A rename alone keeps the file whole when the process dies; after a power loss or a system
-    // crash only what was flushed is there. The content reaches the disk before the rename, except
-    // in a burst of saves to one file, where it is flushed right after (see flushBeforeRename).
-    const bool flushFirst = flushBeforeRename(target);
-    ok = ok && (!flushFirst || ::fdatasync(fd) == 0);
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return notWritten(target, "writing, flushing or renaming the temporary file failed", error);
-    }
+    const bool flushedFirst = flushBeforeRename(target->path);
+    if (!fillAndRename(fd, temporary, *target, blocks, {access, flushedFirst}))
+        return false;
     // The rename itself lives in the folder, flushed right after on another thread: waiting for it
     // here doubles the cost of a save, and a transcript is saved at every phrase. Until it is done a
     // power loss gives back the previous content, whole.
-    if (!flushFirst)
-        BackgroundFlusher::instance().flush(target);
+    if (!flushedFirst)
+        BackgroundFlusher::instance().flush(target->path);
     BackgroundFlusher::instance().flush(directory);
     removeStaleTemporaries(directory, temporaryPrefix);
     return true;

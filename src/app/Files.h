@@ -25,6 +25,14 @@ const std::filesystem::path& runDirectory();
  */
 std::filesystem::path userDataDirectory();
 
+/** userDataDirectory, with the folder it lies in that the user chose: XDG_DATA_HOME or the home. */
+struct UserDataLocation
+{
+    std::filesystem::path top;
+    std::filesystem::path folder;
+};
+UserDataLocation userDataLocation();
+
 /** A name the system builds (GBK, "/"-separated) joined to the run directory as a native path. */
 std::filesystem::path runPath(const Text& gbkRelativeName);
 
@@ -55,6 +63,7 @@ enum class ReadStatus
     Missing,    ///< nothing of that name
     NotRegular, ///< a folder, FIFO, device or socket: never opened for reading, so nothing can block
     Unreadable, ///< no permission, or an error while reading
+    Foreign,    ///< owned by another user than the program's and root, or reached by such a link: unused
 };
 
 struct FileRead
@@ -66,7 +75,8 @@ struct FileRead
 /**
  * Reads at most maxBytes of a regular file (a symbolic link to one counts). Anything else is
  * refused without being read, with a line on the lcFiles category, so a FIFO or a device
- * under a file's name can never hang the caller.
+ * under a file's name can never hang the caller. So is a file of another user's, or one reached
+ * through another user's link (see TrustedPlaces.h): what others can plant is never taken in.
  */
 FileRead readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
 
@@ -76,14 +86,25 @@ FileRead readRegularFile(const std::filesystem::path& path, std::size_t maxBytes
  */
 ByteBlock readFile(const std::filesystem::path& path);
 
+/** Who may read and write a file that writeFile creates (an existing file keeps its mode). */
+enum class FileAccess
+{
+    Shared,      ///< 0666 less the umask, as any program creates its files
+    OwnerWrites, ///< 0644 less the umask: never writable by others, whatever the umask
+    Private,     ///< 0600: the user's alone
+};
+
 /**
  * Replaces the file's whole content with the blocks, in order. The file is written to a temporary
  * file beside it and renamed over it, so the old content stays whole when anything fails; the
- * file's permissions and owner are kept and a symbolic link is written through. A file without
- * write permission is refused (permission bits are checked even for root). Where the directory is
- * not writable but the file is, the file is rewritten in place. False on any failure.
+ * file's permissions and owner are kept and a symbolic link of a trusted owner is written through.
+ * A file without write permission is refused (permission bits are checked even for root), and so
+ * are a file of another user's and another user's link (see TrustedPlaces.h). Where the directory
+ * is not writable but the file is, the file is rewritten in place. False on any failure.
  */
-bool writeFile(const std::filesystem::path& path, std::initializer_list<ByteBlock> blocks);
-bool writeFile(const std::filesystem::path& path, const ByteBlock& content);
+bool writeFile(const std::filesystem::path& path, std::initializer_list<ByteBlock> blocks,
+               FileAccess access = FileAccess::Shared);
+bool writeFile(const std::filesystem::path& path, const ByteBlock& content,
+               FileAccess access = FileAccess::Shared);
 
 } // namespace app

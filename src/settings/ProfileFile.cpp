@@ -303,6 +303,7 @@ std::optional<std::string> readExisting(const fs::path& file)
         return std::move(read.content);
     case app::ReadStatus::Missing:
     case app::ReadStatus::NotRegular:
+    case app::ReadStatus::Foreign:
         return std::string();
     case app::ReadStatus::Cut:
         qCInfo(lcFiles) << file.c_str() << "is larger than" << kMaxProfileFileBytes

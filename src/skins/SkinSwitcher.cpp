@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
-#include <elf.h>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +14,10 @@
 #include "app/FatalError.h"
 #include "app/Files.h"
 #include "app/Logging.h"
+#include "app/RunDirectoryRule.h"
+#include "app/TrustedPlaces.h"
 #include "skins/BuiltinData.h"
+#include "skins/EngineLoader.h"
 #include "skins/SkinCatalog.h"
 
 namespace skins {
@@ -38,43 +39,6 @@ std::string lastLoaderError()
 {
     const char* message = dlerror();
     return message ? message : "unknown reason";
-}
-
-// The loader maps segments beyond the end of a truncated file and dies of SIGBUS when it touches
-// them, so a file that cannot hold what its headers promise is refused before it is loaded.
-bool isWholeSharedObject(const std::filesystem::path& path, std::string& reason)
-{
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || !std::filesystem::is_regular_file(path, error)) {
-        reason = "not a readable regular file";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    Elf64_Ehdr header{};
-    if (!in.read(reinterpret_cast<char*>(&header), sizeof header) ||
-        std::string_view(reinterpret_cast<const char*>(header.e_ident), SELFMAG) != ELFMAG ||
-        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB ||
-        header.e_type != ET_DYN || header.e_machine != EM_X86_64 ||
-        header.e_phentsize != sizeof(Elf64_Phdr)) {
-        reason = "not a 64-bit x86-64 ELF shared object";
-        return false;
-    }
-    if (header.e_phoff > size || header.e_phnum * sizeof(Elf64_Phdr) > size - header.e_phoff) {
-        reason = "the file is cut short";
-        return false;
-    }
-    in.seekg(std::streamoff(header.e_phoff));
-    for (int i = 0; i < header.e_phnum; ++i) {
-        Elf64_Phdr segment{};
-        if (!in.read(reinterpret_cast<char*>(&segment), sizeof segment) ||
-            (segment.p_type == PT_LOAD &&
-             (segment.p_offset > size || segment.p_filesz > size - segment.p_offset))) {
-            reason = "the file is cut short";
-            return false;
-        }
-    }
-    return true;
 }
 
 // RTLD_NODELETE: Qt keeps the engine's style and palette after the engine is unloaded at
@@ -131,7 +95,9 @@ Found whatIsDeployed(const std::filesystem::path& path)
     struct stat st = {};
     if (::lstat(path.c_str(), &st) != 0)
         return errno == ENOENT ? Found::Nothing : Found::SomethingElse;
-    if (!S_ISREG(st.st_mode) || std::size_t(st.st_size) != skinEngineLibrary().size())
+    // the loader refuses what others could patch once it is mapped; such a file is replaced
+    if (!S_ISREG(st.st_mode) || std::size_t(st.st_size) != skinEngineLibrary().size() ||
+        !app::isTrustedOwner(st.st_uid) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return Found::SomethingElse;
     const VerifiedFile identity{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
     if (lastVerified() == identity)
@@ -143,40 +109,44 @@ Found whatIsDeployed(const std::filesystem::path& path)
     return Found::OurEngine;
 }
 
+// Tried when the copy in the run directory is missing or cannot be mapped (a home mounted noexec):
+// the installed program's own copy, by the absolute path fixed at build time. A copied program has
+// none: a search beside wherever it was copied to would find whatever others put there.
+skins::LoadedLibrary loadInstalledEngine(const skins::LoadedLibrary& first)
+{
+    const std::filesystem::path folder = app::installedPrivateLibraries();
+    if (folder.empty() || first.outcome == LoadedLibrary::Outcome::Refused)
+        return first;
+    qCDebug(lcSkins).noquote() << QStringLiteral(
+                                      "the skin engine in the run directory cannot be loaded (%1); "
+                                      "trying the installed one in %2")
+                                      .arg(QString::fromLocal8Bit(first.failure.c_str()),
+                                           QString::fromStdString(folder.string()));
+    // the installed copy is the package's, as trusted as the program itself; its bytes may differ
+    // from the carried ones only by what packaging strips
+    return loadVerifiedLibrary(folder / kEngineFileName, {}, kOpenFlags);
+}
+
 AttachFunction attachFunction()
 {
     if (g_engine.attach)
         return g_engine.attach;
 
     const std::filesystem::path path = app::runPath(kEngineFileName);
-    std::string reason = deploymentProblem();
-    void* module = nullptr;
-    const Found found = whatIsDeployed(path);
-    if (found == Found::OurEngine && isWholeSharedObject(path, reason)) {
-        module = dlopen(path.c_str(), kOpenFlags);
-        if (!module)
-            reason = lastLoaderError();
-    } else if (reason.empty()) {
-        reason =
-            found == Found::Nothing ? "the file is missing" : "the file is not the program's own skin engine";
-    }
+    LoadedLibrary loaded = loadVerifiedLibrary(path, skinEngineLibrary(), kOpenFlags);
     // A foreign file that could not be replaced is not passed over for a library of that name found
     // elsewhere: the user must see that it stands there.
-    if (!module && found != Found::SomethingElse) {
-        qCDebug(lcSkins).noquote() << QStringLiteral("the skin engine %1 cannot be loaded (%2); trying the "
-                                                     "system's library path")
-                                          .arg(QString::fromStdString(path.string()),
-                                               QString::fromLocal8Bit(reason.c_str()));
-        module = dlopen(kEngineFileName, kOpenFlags);
-    }
-    if (module) {
+    std::string reason = deploymentProblem().empty() ? loaded.failure : deploymentProblem();
+    if (!loaded.module)
+        loaded = loadInstalledEngine(loaded);
+    if (loaded.module) {
         dlerror();
-        if (auto* function = reinterpret_cast<AttachFunction>(dlsym(module, "SkinH_AttachRes"))) {
-            g_engine = {module, function};
+        if (auto* function = reinterpret_cast<AttachFunction>(dlsym(loaded.module, "SkinH_AttachRes"))) {
+            g_engine = {loaded.module, function};
             return function;
         }
         reason = lastLoaderError();
-        dlclose(module);
+        dlclose(loaded.module);
     }
     app::fatalError(QStringLiteral("The skin engine library %1 could not be loaded:\n%2\n\n%3")
                         .arg(QString::fromStdString(path.string()), QString::fromLocal8Bit(reason.c_str()),
@@ -203,7 +173,9 @@ void deploySkinEngine()
             ::unlink(path.c_str());
     }
     const std::span<const unsigned char> library = skinEngineLibrary();
-    if (app::writeFile(path, app::ByteBlock(reinterpret_cast<const char*>(library.data()), library.size()))) {
+    // never writable by others, whatever the umask: the loader would refuse it
+    if (app::writeFile(path, app::ByteBlock(reinterpret_cast<const char*>(library.data()), library.size()),
+                       app::FileAccess::OwnerWrites)) {
         app::setFileAttributes(path, 2);
         deploymentProblem().clear();
         return;

@@ -17,6 +17,7 @@
 #include "app/GbkCodec.h"
 #include "app/HostServices.h"
 #include "app/Logging.h"
+#include "app/RunDirectoryRule.h"
 #include "app/TextOps.h"
 #include "app/WindowLook.h"
 #include "app/WindowManager.h"
@@ -228,13 +229,15 @@ void RecognitionWindow::saveTranscript()
 void RecognitionWindow::keepUnsavedTranscript()
 {
     const app::Text content = m_transcriptBox->content();
-    const std::filesystem::path folder = app::userDataDirectory() / "unsaved";
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    // the user's alone, like what is typed or heard: made 0700, its files 0600
+    const app::UserDataLocation data = app::userDataLocation();
+    const std::filesystem::path folder = data.folder / "unsaved";
+    const std::string distrust = app::preparePrivateFolder(data.top, folder);
     // never over an earlier rescue: the same rule of free names as in the run directory
-    const TranscriptFile rescue(folder, app::utf8ToGbk(m_transcript.path().stem().string()));
+    TranscriptFile rescue(folder, app::utf8ToGbk(m_transcript.path().stem().string()),
+                          app::FileAccess::Private);
     errno = 0;
-    if (!error && rescue.save(content)) {
+    if (distrust.empty() && rescue.save(content)) {
         qCInfo(lcFiles) << "unsaved transcript kept in" << rescue.path().c_str();
         m_services.host.messageBox(
             app::qStringToGbk(QStringLiteral("本次识别的记录没能保存到 %1。\n\n它已另存为 %2。")
@@ -243,7 +246,8 @@ void RecognitionWindow::keepUnsavedTranscript()
             app::kStyleWarning, app::qStringToGbk(QStringLiteral("记录未保存")));
         return;
     }
-    const QString reason = app::writeFailureReason(rescue.path(), error ? error.value() : errno);
+    const QString reason = distrust.empty() ? app::writeFailureReason(rescue.path(), errno)
+                                            : QString::fromUtf8(distrust.c_str());
     qCInfo(lcFiles) << "unsaved transcript could not be kept in" << rescue.path().c_str() << ":" << reason;
     const bool onClipboard = m_services.host.setClipboardText(content);
     m_services.host.messageBox(

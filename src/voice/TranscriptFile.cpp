@@ -1,8 +1,11 @@
 #include "voice/TranscriptFile.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <fcntl.h>
 #include <limits>
 #include <system_error>
+#include <unistd.h>
 
 #include "app/Files.h"
 #include "app/TextOps.h"
@@ -20,18 +23,50 @@ bool isTaken(const std::filesystem::path& path)
     return !error && std::filesystem::exists(status);
 }
 
-} // namespace
-
-TranscriptFile::TranscriptFile(const std::filesystem::path& folder, const app::Text& stamp)
+std::filesystem::path numberedName(const std::filesystem::path& folder, const app::Text& stamp,
+                                   std::int32_t n)
 {
-    m_path = folder / app::nativeName(stamp + ".txt");
-    for (std::int32_t n = 2; isTaken(m_path) && n < std::numeric_limits<std::int32_t>::max(); ++n)
-        m_path = folder / app::nativeName(stamp + "(" + app::decimalText(n) + ").txt");
+    return folder / app::nativeName(n < 2 ? stamp + ".txt" : stamp + "(" + app::decimalText(n) + ").txt");
 }
 
-bool TranscriptFile::save(const app::Text& content) const
+} // namespace
+
+TranscriptFile::TranscriptFile(const std::filesystem::path& folder, const app::Text& stamp,
+                               app::FileAccess access)
+    : m_folder(folder)
+    , m_stamp(stamp)
+    , m_access(access)
 {
-    if (m_path.empty())
+    m_path = numberedName(folder, stamp, 1);
+    for (std::int32_t n = 2; isTaken(m_path) && n < std::numeric_limits<std::int32_t>::max(); ++n)
+        m_path = numberedName(folder, stamp, n);
+}
+
+// Created with O_EXCL, which also refuses any link of that name, dangling or not: between looking
+// for a free name and writing into it, another opening may have taken it.
+bool TranscriptFile::claimName()
+{
+    const mode_t mode = m_access == app::FileAccess::Private       ? 0600
+                        : m_access == app::FileAccess::OwnerWrites ? 0644
+                                                                   : 0666;
+    for (std::int32_t n = 1; n < std::numeric_limits<std::int32_t>::max(); ++n) {
+        const std::filesystem::path candidate = numberedName(m_folder, m_stamp, n);
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            ::close(fd);
+            m_path = candidate;
+            m_claimed = true;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+bool TranscriptFile::save(const app::Text& content)
+{
+    if (m_path.empty() || (!m_claimed && !claimName()))
         return false;
     return app::writeFile(m_path, app::textToBytes(content));
 }

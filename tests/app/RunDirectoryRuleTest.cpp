@@ -121,7 +121,7 @@ protected:
                  ::setresuid(m_nobody, m_nobody, m_nobody) != 0))
                 ::_exit(99);
             const app::RunDirectoryChoice choice =
-                app::chooseRunDirectory(m_root / c.executableFolder / "marqeth", m_root / "usr/bin");
+                app::chooseRunDirectory(m_root / c.executableFolder / "marqeth", layout());
             const std::string answer = choice.directory.string() + "\n" + choice.failure;
             const bool written = ::write(channel[1], answer.data(), answer.size()) == ssize_t(answer.size());
             ::_exit(written ? 0 : 98);
@@ -136,6 +136,11 @@ protected:
         ::waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed, status " << status;
         return answer;
+    }
+
+    app::InstallLayout layout() const
+    {
+        return {m_root / "usr", m_root / "usr/bin", m_root / "usr/lib/marqeth"};
     }
 
     testsupport::TemporaryFolder m_temporary{"marqeth-rundir"};
@@ -183,14 +188,15 @@ TEST_P(RunDirectoryRuleTest, ChoosesTheFolderAndCreatesItOnlyForTheInstalledProg
 INSTANTIATE_TEST_SUITE_P(Cases, RunDirectoryRuleTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
-TEST(InstalledBinDirectory, IsThePrefixBinFolderOrTheOneTestsGive)
+TEST(InstallLayout, IsThePrefixFixedAtBuildTimeOrTheOneTestsGive)
 {
     ::unsetenv("MARQETH_TEST_INSTALL_PREFIX");
-    const fs::path built = app::installedBinDirectory();
-    EXPECT_TRUE(built.is_absolute()) << built;
-    EXPECT_EQ(built.filename(), "bin");
+    const app::InstallLayout built = app::installLayout();
+    EXPECT_TRUE(built.bin.is_absolute()) << built.bin;
+    EXPECT_EQ(built.bin.filename(), "bin");
+    EXPECT_EQ(built.privateLibraries, built.prefix / "lib/marqeth");
     ::setenv("MARQETH_TEST_INSTALL_PREFIX", "/tmp/staging/usr", 1);
-    EXPECT_EQ(app::installedBinDirectory(), fs::path("/tmp/staging/usr/bin"));
+    EXPECT_EQ(app::installLayout().bin, fs::path("/tmp/staging/usr/bin"));
     ::unsetenv("MARQETH_TEST_INSTALL_PREFIX");
 }
 

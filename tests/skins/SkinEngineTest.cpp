@@ -307,7 +307,8 @@ void SkinEngineTest::noSkinBringsBackTheOriginalLook()
 void SkinEngineTest::aBlockTheEngineCannotUseChangesNothing()
 {
     skins::applySkin(7);
-    void* module = dlopen(m_enginePath.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    // the engine is loaded from the descriptor it was checked on: found by its own name
+    void* module = dlopen("libmarqeth_skin_engine.so", RTLD_NOW | RTLD_NOLOAD);
     QVERIFY2(module, "the engine is not loaded");
     using Attach = std::int32_t (*)(const unsigned char*, std::int32_t, const char*, std::int32_t,
                                     std::int32_t, std::int32_t);

@@ -412,13 +412,17 @@ void RecognitionWindowTest::anUnwritableTranscriptIsRetriedAtTheNextChange()
 {
     writeSettings(QStringLiteral("[sys]\r\nsfzdyx=是的\r\n"));
     openWindow();
+    recognizer()->hear({"zero"});
     const fs::path file = m_window->transcriptPath();
+    QCOMPARE(readBytes(file), std::string(" zero"));
     QList<QRect> layout;
     for (const QWidget* control : m_window->findChildren<QWidget*>())
         layout << control->geometry();
-    fs::create_directory(file); // something in the way: no file can be written there
+    // something in the way of the name the opening has taken: no file can be written there
+    fs::remove(file);
+    fs::create_directory(file);
     recognizer()->hear({"one"});
-    QCOMPARE(transcriptBox()->content(), Text(" one"));
+    QCOMPARE(transcriptBox()->content(), Text(" zero one"));
     QVERIFY(fs::is_directory(file));
     QVERIFY2(m_window->windowTitle().contains(QStringLiteral("记录未保存")),
              qPrintable(m_window->windowTitle()));
@@ -430,15 +434,15 @@ void RecognitionWindowTest::anUnwritableTranscriptIsRetriedAtTheNextChange()
 
     fs::remove(file);
     recognizer()->hear({"two"});
-    QCOMPARE(readBytes(file), std::string(" one two"));
+    QCOMPARE(readBytes(file), std::string(" zero one two"));
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Marqeth语音识别"));
 
     fs::permissions(file, fs::perms::owner_read);
     recognizer()->hear({"three"});
-    QCOMPARE(readBytes(file), std::string(" one two"));
+    QCOMPARE(readBytes(file), std::string(" zero one two"));
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     recognizer()->hear({"four"});
-    QCOMPARE(readBytes(file), std::string(" one two three four"));
+    QCOMPARE(readBytes(file), std::string(" zero one two three four"));
 }
 
 void RecognitionWindowTest::closingWithTheLastChangeUnsavedKeepsTheText_data()

@@ -149,7 +149,7 @@ fs::path named(const fs::path& folder, const char* utf8Name)
 TEST(TranscriptFile, TakesTheStampNameAndWritesNothingBeforeTheFirstSave)
 {
     testsupport::TemporaryFolder folder{"marqeth-voice"};
-    const voice::TranscriptFile file(folder.path(), kStamp);
+    voice::TranscriptFile file(folder.path(), kStamp);
     EXPECT_EQ(file.path(), named(folder.path(), "2021年6月1日8时5分9秒.txt"));
     EXPECT_TRUE(fs::is_empty(folder.path()));
 
@@ -170,13 +170,13 @@ TEST(TranscriptFile, NeverTakesTheNameOfAnExistingEntry)
     const fs::path fourth = named(folder.path(), "2021年6月1日8时5分9秒(4).txt");
 
     writeBytes(plain, "earlier opening");
-    const voice::TranscriptFile afterFile(folder.path(), kStamp);
+    voice::TranscriptFile afterFile(folder.path(), kStamp);
     EXPECT_EQ(afterFile.path(), second);
     ASSERT_TRUE(afterFile.save("later opening"));
 
     fs::create_directory(third);
     fs::create_symlink(folder.path() / "nowhere", fourth);
-    const voice::TranscriptFile afterAll(folder.path(), kStamp);
+    voice::TranscriptFile afterAll(folder.path(), kStamp);
     EXPECT_EQ(afterAll.path(), named(folder.path(), "2021年6月1日8时5分9秒(5).txt"));
     ASSERT_TRUE(afterAll.save("third opening"));
 
@@ -193,7 +193,7 @@ TEST(TranscriptFile, NeverTakesTheNameOfAnExistingEntry)
 TEST(TranscriptFile, AFailedSaveKeepsTheOldContentAndTheNextOneTriesAgain)
 {
     testsupport::TemporaryFolder folder{"marqeth-voice"};
-    const voice::TranscriptFile file(folder.path(), kStamp);
+    voice::TranscriptFile file(folder.path(), kStamp);
     ASSERT_TRUE(file.save("one"));
     fs::permissions(file.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_FALSE(file.save("one two"));
@@ -206,7 +206,7 @@ TEST(TranscriptFile, AFailedSaveKeepsTheOldContentAndTheNextOneTriesAgain)
 TEST(TranscriptFile, MissingFolderFailsWithoutCreatingIt)
 {
     testsupport::TemporaryFolder folder{"marqeth-voice"};
-    const voice::TranscriptFile file(folder.path() / "gone", kStamp);
+    voice::TranscriptFile file(folder.path() / "gone", kStamp);
     EXPECT_FALSE(file.save("text"));
     EXPECT_FALSE(fs::exists(folder.path() / "gone"));
 }
