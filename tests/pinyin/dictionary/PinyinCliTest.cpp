@@ -35,8 +35,11 @@ int spawnCli(pid_t* pid, const posix_spawn_file_actions_t* actions, const std::v
     return posix_spawn(pid, argv[0], actions, nullptr, argv.data(), environ);
 }
 
-/** Runs marqeth-pinyin with the arguments and collects its standard output, within a deadline. */
-ChildResult runCli(const std::vector<std::string>& arguments)
+/**
+ * Runs marqeth-pinyin with the arguments and collects its standard output, within a deadline; its
+ * standard input reads the file when one is named.
+ */
+ChildResult runCli(const std::vector<std::string>& arguments, const char* inputFile = nullptr)
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::seconds(20);
@@ -50,6 +53,8 @@ ChildResult runCli(const std::vector<std::string>& arguments)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inputFile ? inputFile : "/dev/null", O_RDONLY,
+                                     0);
 
     pid_t pid = 0;
     const int spawnError = spawnCli(&pid, &actions, arguments);
@@ -199,10 +204,96 @@ TEST(PinyinCli, UnknownOptionIsAnErrorWithoutOutput)
     EXPECT_EQ(run.out, "");
 }
 
+struct TextCase
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string input; // standard input, when the arguments hold no text
+    std::string expected;
+    int exitCode;
+};
+
+void PrintTo(const TextCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PinyinCliText : public ::testing::TestWithParam<TextCase>
+{
+};
+
+TEST_P(PinyinCliText, PrintsOneLineOfPinyinPerLine)
+{
+    const TextCase& c = GetParam();
+    char path[] = "/tmp/marqeth-pinyin-input-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
+    close(fd);
+    const ChildResult run = runCli(c.arguments, path);
+    unlink(path);
+    ASSERT_TRUE(run.problem.empty()) << run.problem;
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.out, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PinyinCli, PinyinCliText,
+    ::testing::Values(
+        TextCase{"MarksByDefault", {"--text", "银行行长"}, "", "yín háng háng zhǎng\n", 0},
+        TextCase{"EachArgumentALine", {"--text", "绿", "女儿"}, "", "lǜ\nnǚ ér\n", 0},
+        TextCase{"NumbersWriteUmlautAsV", {"--text", "--tone=number", "绿女了"}, "", "lv4 nv3 le5\n", 0},
+        TextCase{"NoTones", {"--tone=none", "--text", "绿色"}, "", "lü se\n", 0},
+        TextCase{
+            "NonChineseRunsKept", {"--text", "用Qt 6写了3个，好！"}, "", "yòng Qt 6 xiě le 3 gè，hǎo！\n", 0},
+        TextCase{"StandardInputLineByLine", {"--text"}, "中国\n\nabc\n好", "zhōng guó\n\nabc\nhǎo\n", 0},
+        TextCase{"InvalidLineLeftOut", {"--text"}, "中\n\xFF\xFE\n国\n", "zhōng\nguó\n", 1},
+        TextCase{"InvalidArgumentLeftOut", {"--text", "\xE4\xB8", "国"}, "", "guó\n", 1},
+        TextCase{"Json",
+                 {"--text", "--format=json", "--tone=number", "了a\""},
+                 "",
+                 "[{\"character\":\"了\",\"reading\":\"le5\",\"readings\":[\"le5\",\"liao3\",\"liao4\"]},"
+                 "{\"character\":\"a\",\"reading\":null,\"readings\":[]},"
+                 "{\"character\":\"\\\"\",\"reading\":null,\"readings\":[]}]\n",
+                 0},
+        TextCase{"OptionsAfterTextAreText", {"--text", "--", "--tone=none"}, "", "--tone=none\n", 0},
+        TextCase{"UnknownTextOption", {"--text", "--tone=pitch", "中"}, "", "", 2},
+        TextCase{"ToneNeedsText", {"--tone=number", "中"}, "", "", 2}),
+    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+TEST(PinyinCli, LongLineWithoutNewlineStreams)
+{
+    // three megabytes on one line: converted in pieces, the line still comes out whole
+    char path[] = "/tmp/marqeth-pinyin-long-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::string block;
+    for (int i = 0; i < 1000; ++i) {
+        block += "中a";
+    }
+    std::size_t characters = 0;
+    while (characters < 3u * 1024 * 1024 / 4) {
+        ASSERT_EQ(write(fd, block.data(), block.size()), static_cast<ssize_t>(block.size()));
+        characters += 2000;
+    }
+    close(fd);
+    const ChildResult run = runCli({"--text"}, path);
+    unlink(path);
+    ASSERT_TRUE(run.problem.empty()) << run.problem;
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(linesOf(run.out).size(), 1u);
+    std::string expected;
+    for (std::size_t i = 0; i < characters / 2; ++i) {
+        expected += i == 0 ? "zhōng a" : " zhōng a";
+    }
+    EXPECT_EQ(run.out, expected + "\n");
+}
+
 TEST(PinyinCli, EveryOutputThatCannotBeWrittenExitsWithOne)
 {
     // /dev/full takes the open and fails every write with ENOSPC
-    const std::vector<std::vector<std::string>> runs{{"中"}, {"--table"}, {"--help"}, {"-h"}};
+    const std::vector<std::vector<std::string>> runs{
+        {"中"}, {"--table"}, {"--help"}, {"-h"}, {"--text", "中"}};
     for (const std::vector<std::string>& arguments : runs) {
         SCOPED_TRACE(arguments.front());
         EXPECT_EQ(exitCodeWritingTo("/dev/full", arguments), 1);

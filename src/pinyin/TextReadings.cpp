@@ -1,0 +1,288 @@
+#include "pinyin/TextReadings.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "pinyin/TextReadingTables.h"
+#include "pinyin/Utf8.h"
+
+namespace pinyin {
+
+namespace {
+
+namespace t = tables;
+
+constexpr std::uint32_t kNoNode = std::numeric_limits<std::uint32_t>::max();
+
+/** The child of a trie node (or of the root, for kNoNode) for a character; kNoNode when none. */
+std::uint32_t childNode(std::uint32_t node, char32_t character)
+{
+    if (character > 0xFFFF) {
+        return kNoNode;
+    }
+    const std::uint32_t begin = node == kNoNode ? 0 : t::nodeFirstChild[node];
+    const std::uint32_t end = node == kNoNode ? t::kFirstLevelNodeCount : t::nodeFirstChild[node + 1];
+    const char16_t* first = t::nodeCharacters + begin;
+    const char16_t* last = t::nodeCharacters + end;
+    const char16_t* found = std::lower_bound(first, last, static_cast<char16_t>(character));
+    return found != last && *found == character ? static_cast<std::uint32_t>(found - t::nodeCharacters)
+                                                : kNoNode;
+}
+
+std::uint32_t wordChoices(std::uint32_t node)
+{
+    const auto found = std::lower_bound(t::wordChoices.begin(), t::wordChoices.end(), node,
+                                        [](const t::WordChoice& c, std::uint32_t n) { return c.node < n; });
+    return found != t::wordChoices.end() && found->node == node ? found->choices : 0;
+}
+
+/** A character of the text being read: where it is, and its code when it has readings. */
+struct Position
+{
+    std::size_t offset;
+    std::size_t length;
+    char32_t character; // 0 for everything without a reading
+};
+
+/**
+ * Reads one run of Hanzi: cuts it into the words of least total cost (each cost is minus the log of
+ * the word's share, so the cheapest cut is the most probable one), then reads each character as its
+ * word does.
+ */
+void readRun(std::span<const Position> run, std::span<ReadingId> out)
+{
+    const std::size_t n = run.size();
+    struct Step
+    {
+        std::uint32_t cost;
+        std::uint32_t node; // the word's last node, kNoNode for a character that no word holds
+        std::uint8_t length;
+    };
+    std::vector<Step> best(n + 1, Step{0, kNoNode, 0});
+    for (std::size_t i = n; i-- > 0;) {
+        Step step{t::kUnknownCharacterCost + best[i + 1].cost, kNoNode, 1};
+        std::uint32_t node = kNoNode;
+        for (std::size_t length = 1; length <= t::kMaxWordLength && i + length <= n; ++length) {
+            node = childNode(node, run[i + length - 1].character);
+            if (node == kNoNode) {
+                break;
+            }
+            const std::uint8_t cost = t::nodeCosts[node];
+            if (cost != 0 && cost + best[i + length].cost <= step.cost) {
+                // a tie goes to the longer word
+                step = Step{cost + best[i + length].cost, node, static_cast<std::uint8_t>(length)};
+            }
+        }
+        best[i] = step;
+    }
+    for (std::size_t i = 0; i < n; i += best[i].length) {
+        const std::uint32_t choices = best[i].node == kNoNode ? 0 : wordChoices(best[i].node);
+        for (std::size_t k = 0; k < best[i].length; ++k) {
+            const std::span<const ReadingId> readings = hanziReadings(run[i + k].character);
+            const std::size_t choice = (choices >> (t::kChoiceBits * k)) & ((1u << t::kChoiceBits) - 1);
+            out[i + k] = choice < readings.size() ? readings[choice] : readings.front();
+        }
+    }
+}
+
+ReadingId readingOf(char32_t character, std::string_view numbered)
+{
+    for (const ReadingId reading : hanziReadings(character)) {
+        if (numbered == t::readings[reading]) {
+            return reading;
+        }
+    }
+    return 0;
+}
+
+bool isNumeral(char32_t c)
+{
+    constexpr std::u32string_view kNumerals = U"〇零一二三四五六七八九十百千万亿两";
+    return (c >= U'0' && c <= U'9') || kNumerals.find(c) != std::u32string_view::npos;
+}
+
+/** 不 reads bú before a fourth tone; 一 reads yí before a fourth tone and yì before the others,
+    except as a number (第一, 十一, 一二三) or at the end of a phrase. */
+void applyToneSandhi(std::span<const Position> positions, std::span<ReadingId> readings)
+{
+    static const ReadingId bu4 = readingOf(U'不', "bu4");
+    static const ReadingId bu2 = readingOf(U'不', "bu2");
+    static const ReadingId yi1 = readingOf(U'一', "yi1");
+    static const ReadingId yi2 = readingOf(U'一', "yi2");
+    static const ReadingId yi4 = readingOf(U'一', "yi4");
+    for (std::size_t i = 0; i + 1 < positions.size(); ++i) {
+        const int nextTone = readingTone(readings[i + 1]);
+        if (nextTone == 0) {
+            continue;
+        }
+        if (readings[i] == bu4 && nextTone == 4) {
+            readings[i] = bu2;
+        } else if (readings[i] == yi1 && !isNumeral(positions[i + 1].character) &&
+                   (i == 0 ||
+                    (!isNumeral(positions[i - 1].character) && positions[i - 1].character != U'第'))) {
+            readings[i] = nextTone == 4 ? yi2 : nextTone == 5 ? yi1 : yi4;
+        }
+    }
+}
+
+} // namespace
+
+std::span<const ReadingId> hanziReadings(char32_t character)
+{
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+    if (character >= t::kFirstRangeCharacter && character < t::kEndRangeCharacter) {
+        begin = t::characterReadingStart[character - t::kFirstRangeCharacter];
+        end = t::characterReadingStart[character - t::kFirstRangeCharacter + 1];
+    } else {
+        const auto last = t::extraCharacters.end() - 1;
+        const auto found =
+            std::lower_bound(t::extraCharacters.begin(), last, character,
+                             [](const t::ExtraCharacter& e, char32_t c) { return e.character < c; });
+        if (found == last || found->character != character) {
+            return {};
+        }
+        begin = found->start;
+        end = (found + 1)->start;
+    }
+    return std::span<const ReadingId>(t::characterReadings.data() + begin, end - begin);
+}
+
+std::vector<CharacterReading> readText(std::string_view utf8, const TextReadingOptions& options)
+{
+    std::vector<Position> positions;
+    positions.reserve(utf8.size() / 2 + 1);
+    for (std::size_t offset = 0; offset < utf8.size();) {
+        const Utf8Character decoded = decodeUtf8(utf8.substr(offset));
+        const std::size_t length = decoded.length == 0 ? 1 : decoded.length;
+        const bool hasReading = decoded.length != 0 && !hanziReadings(decoded.character).empty();
+        positions.push_back({offset, length, hasReading ? decoded.character : 0});
+        offset += length;
+    }
+    std::vector<ReadingId> readings(positions.size(), 0);
+    for (std::size_t i = 0; i < positions.size();) {
+        if (positions[i].character == 0) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < positions.size() && positions[end].character != 0) {
+            ++end;
+        }
+        readRun(std::span(positions).subspan(i, end - i), std::span(readings).subspan(i, end - i));
+        i = end;
+    }
+    if (options.toneSandhi) {
+        applyToneSandhi(positions, readings);
+    }
+    std::vector<CharacterReading> out;
+    out.reserve(positions.size());
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        out.push_back({positions[i].offset, positions[i].length, readings[i]});
+    }
+    return out;
+}
+
+std::string_view readingSyllable(ReadingId reading)
+{
+    if (reading == 0 || reading >= t::kReadingCount) {
+        return {};
+    }
+    const std::string_view numbered = t::readings[reading];
+    return numbered.substr(0, numbered.size() - 1);
+}
+
+int readingTone(ReadingId reading)
+{
+    if (reading == 0 || reading >= t::kReadingCount) {
+        return 0;
+    }
+    const std::string_view numbered = t::readings[reading];
+    return numbered.back() - '0';
+}
+
+namespace {
+
+/** The letter of a toneless syllable that takes the tone mark: a or e first, the o of ou, else the
+    last vowel; a syllabic nasal (n, ng, m, hm, hng) takes it on its nasal. */
+std::size_t markedLetter(std::string_view syllable)
+{
+    for (const std::string_view first : {"a", "e", "ê", "ou"}) {
+        const std::size_t at = syllable.find(first);
+        if (at != std::string_view::npos) {
+            return at;
+        }
+    }
+    const std::size_t vowel = syllable.find_last_of("iouv");
+    return vowel != std::string_view::npos ? vowel : syllable.find_first_of("nm");
+}
+
+std::string_view markedForm(std::string_view letter, int tone)
+{
+    struct Marks
+    {
+        std::string_view letter;
+        std::array<std::string_view, 5> forms; // tones 1-4, then the neutral tone
+    };
+    static constexpr std::array<Marks, 9> kMarks = {{
+        {"a", {"ā", "á", "ǎ", "à", "a"}},
+        {"e", {"ē", "é", "ě", "è", "e"}},
+        {"i", {"ī", "í", "ǐ", "ì", "i"}},
+        {"o", {"ō", "ó", "ǒ", "ò", "o"}},
+        {"u", {"ū", "ú", "ǔ", "ù", "u"}},
+        {"v", {"ǖ", "ǘ", "ǚ", "ǜ", "ü"}},
+        {"ê", {"ê̄", "ế", "ê̌", "ề", "ê"}},
+        {"n", {"n̄", "ń", "ň", "ǹ", "n"}},
+        {"m", {"m̄", "ḿ", "m̌", "m̀", "m"}},
+    }};
+    for (const Marks& marks : kMarks) {
+        if (marks.letter == letter) {
+            return marks.forms[static_cast<std::size_t>(tone - 1)];
+        }
+    }
+    return letter;
+}
+
+std::string withUmlaut(std::string_view syllable)
+{
+    std::string out;
+    for (const char c : syllable) {
+        if (c == 'v') {
+            out += "ü";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string spellReading(ReadingId reading, ToneStyle style)
+{
+    const std::string_view syllable = readingSyllable(reading);
+    if (syllable.empty()) {
+        return {};
+    }
+    const int tone = readingTone(reading);
+    switch (style) {
+    case ToneStyle::Number:
+        return std::string(syllable) + static_cast<char>('0' + tone);
+    case ToneStyle::None:
+        return withUmlaut(syllable);
+    case ToneStyle::Mark:
+        break;
+    }
+    const std::size_t at = markedLetter(syllable);
+    if (at == std::string_view::npos) {
+        return withUmlaut(syllable);
+    }
+    const std::size_t letterLength = syllable.substr(at, 2) == "ê" ? 2 : 1;
+    std::string out = withUmlaut(syllable.substr(0, at));
+    out += markedForm(syllable.substr(at, letterLength), tone);
+    out += withUmlaut(syllable.substr(at + letterLength));
+    return out;
+}
+
+} // namespace pinyin

@@ -1,0 +1,581 @@
+#!/usr/bin/env python3
+"""Generates src/pinyin/TextReadingTables.h and .cpp: readings with tones for whole texts.
+
+Three tables, all compiled arrays so that nothing is parsed when the program starts:
+
+- every reading (toneless syllable, u-umlaut written v, plus tone 1-5, 5 the neutral tone);
+- the readings of every Hanzi from U+3400 to U+9FFF and the few others of GBK, most likely first;
+- a word trie: words with their readings and a cost (minus the log of their frequency) that the
+  converter uses to cut a text into its most likely words.
+
+Sources (Debian packages; only needed to regenerate, the output is committed):
+
+- unicode-data: Unihan_Readings.txt (kMandarin, kHanyuPinlu, kTGHZ2013, kXHC1983, kHanyuPinyin) for
+  the readings of each character, Unihan_Variants.txt (kSimplifiedVariant) to bring the traditional
+  spellings of the word lists to simplified characters;
+- rime-data-terra-pinyin: terra_pinyin.dict.yaml, words with tone numbers and per-character reading
+  shares;
+- rime-data-luna-pinyin: luna_pinyin.dict.yaml, more words, without tones;
+- python3-jieba: jieba/dict.txt, simplified words with their frequencies in a large corpus.
+
+Standard library only:
+
+    python3 tools/generate_text_readings.py [--out DIR]
+"""
+
+import argparse
+import bz2
+import math
+import re
+import sys
+import unicodedata
+from collections import defaultdict
+from pathlib import Path
+
+UNIHAN = "/usr/share/unicode/Unihan_Readings.txt.bz2"
+VARIANTS = "/usr/share/unicode/Unihan_Variants.txt.bz2"
+TERRA = "/usr/share/rime-data/terra_pinyin.dict.yaml"
+LUNA = "/usr/share/rime-data/luna_pinyin.dict.yaml"
+JIEBA = "/usr/lib/python3/dist-packages/jieba/dict.txt"
+DEFAULT_OUT = Path(__file__).resolve().parent.parent / "src/pinyin"
+
+FIRST_RANGE = 0x3400  # CJK Unified Ideographs Extension A, then the main block up to U+9FFF
+END_RANGE = 0xA000
+MAX_WORD_LENGTH = 8
+COST_SCALE = 8
+PINLU_WEIGHT = 1000.0
+TERRA_WEIGHT = 10.0
+CUSTOMARY_WEIGHT = 3.0
+NEUTRAL_PARTICLES = set("了着的地得么呢吗啊吧呀啦嘛哪哇呗咯喽哟哦喔哩们")
+NEUTRAL_SUFFIXES = set("子头")
+CHOICE_BITS = 4
+
+# Words kept in the trie: those that read a character otherwise than its most likely reading, and
+# the others from this frequency in jieba's list up (they still decide where words are cut).
+KEEP_FREQUENCY = 1000
+
+# Rows that must come out as written here, or the script stops and writes nothing.
+EXPECTED_FIRST = {"行": "xing2", "了": "le5", "的": "de5", "绿": "lv4", "嗯": "n2",
+                  "重": "zhong4", "说": "shuo1"}
+EXPECTED_WORDS = {"银行": "yin2 hang2", "行长": "hang2 zhang3", "重庆": "chong2 qing4",
+                  "音乐": "yin1 yue4", "了解": "liao3 jie3", "长大": "zhang3 da4"}
+
+
+class GenerationError(Exception):
+    pass
+
+
+TONE_MARKS = {"\u0304": 1, "\u0301": 2, "\u030c": 3, "\u0300": 4}
+
+
+def parse_marked(reading):
+    """'xíng' -> ('xing', 2); 'lǜ' -> ('lv', 4); a reading without a mark is tone 5."""
+    decomposed = unicodedata.normalize("NFD", reading.strip().lower())
+    tone = 5
+    letters = []
+    for c in decomposed:
+        if c in TONE_MARKS:
+            tone = TONE_MARKS[c]
+        elif c == "\u0308":
+            if not letters or letters[-1] != "u":
+                raise GenerationError(f"umlaut on {reading!r}")
+            letters[-1] = "v"
+        elif c == "\u0302":
+            if not letters or letters[-1] != "e":
+                raise GenerationError(f"circumflex on {reading!r}")
+            letters[-1] = "ê"
+        else:
+            letters.append(c)
+    syllable = "".join(letters)
+    if not re.fullmatch(r"[a-zê]+", syllable):
+        raise GenerationError(f"reading {reading!r} does not reduce to letters")
+    return syllable, tone
+
+
+def parse_numbered(reading):
+    """'xing2' -> ('xing', 2); rime writes u-umlaut as v."""
+    m = re.fullmatch(r"([a-zê]+)([1-5]?)", reading.replace("u:", "v").replace("ü", "v"))
+    if not m:
+        return None
+    return m.group(1), int(m.group(2) or 5)
+
+
+def read_unihan(path):
+    fields = defaultdict(dict)
+    with bz2.open(path, "rt", encoding="utf-8") as f:
+        for line in f:
+            if not line.startswith("U+"):
+                continue
+            code, field, value = line.rstrip("\n").split("\t", 2)
+            if field in ("kMandarin", "kHanyuPinlu", "kTGHZ2013", "kXHC1983", "kHanyuPinyin"):
+                fields[int(code[2:], 16)][field] = value
+    return fields
+
+
+def listed_readings(value):
+    """The readings of an index field such as '0442.080:háng 1290.030:xíng' or '10019.020:a,b'."""
+    out = []
+    for item in value.split():
+        for reading in item.split(":", 1)[-1].split(","):
+            out.append(parse_marked(reading))
+    return out
+
+
+def mainland_readings(f):
+    """The readings that the mainland references give a character, in their order."""
+    out = []
+    if "kHanyuPinlu" in f:
+        out += [parse_marked(re.fullmatch(r"(.+)\((\d+)\)", item).group(1)) for item in f["kHanyuPinlu"].split()]
+    if "kMandarin" in f:
+        out.append(parse_marked(f["kMandarin"].split()[0]))  # the second value is Taiwan's
+    for name in ("kTGHZ2013", "kXHC1983"):
+        if name in f:
+            out += listed_readings(f[name])
+    return list(dict.fromkeys(out))
+
+
+def character_readings(fields, terra_shares):
+    """Code point -> readings, most likely first: by their frequency in the corpus behind
+    kHanyuPinlu, then by terra's shares, then the customary reading first. Terra's own readings
+    (some follow Taiwan's standard) come only after the mainland ones."""
+    table = {}
+    for code, f in fields.items():
+        mainland = mainland_readings(f)
+        score = defaultdict(float)
+        if "kHanyuPinlu" in f:
+            for item in f["kHanyuPinlu"].split():
+                m = re.fullmatch(r"(.+)\((\d+)\)", item)
+                reading = parse_marked(m.group(1))
+                # the corpus counts words read with the neutral tone; as a character's own reading
+                # the neutral tone is only a particle's
+                if reading[1] != 5 or chr(code) in NEUTRAL_PARTICLES:
+                    score[reading] += PINLU_WEIGHT + int(m.group(2))
+        for reading, share in terra_shares.get(chr(code), {}).items():
+            if reading in mainland:
+                score[reading] += TERRA_WEIGHT * share
+        if "kMandarin" in f:
+            score[parse_marked(f["kMandarin"].split()[0])] += CUSTOMARY_WEIGHT
+        order = sorted(mainland, key=lambda r: (-score[r], mainland.index(r)))
+        if not order and "kHanyuPinyin" in f:
+            order = list(dict.fromkeys(listed_readings(f["kHanyuPinyin"])))
+        if order:
+            table[code] = order
+    return table
+
+
+def read_variants(path):
+    """Traditional character -> its simplified forms."""
+    simplified = {}
+    with bz2.open(path, "rt", encoding="utf-8") as f:
+        for line in f:
+            if not line.startswith("U+"):
+                continue
+            code, field, value = line.rstrip("\n").split("\t", 2)
+            if field == "kSimplifiedVariant":
+                simplified[chr(int(code[2:], 16))] = [chr(int(v[2:].split("<")[0], 16)) for v in value.split()]
+    return simplified
+
+
+def rime_entries(path):
+    """(word, [syllable strings], share or None) of a rime dictionary's body."""
+    text = Path(path).read_text(encoding="utf-8")
+    body = text.split("\n...\n", 1)[1]
+    for line in body.split("\n"):
+        if not line or line.startswith("#"):
+            continue
+        parts = line.split("\t")
+        if len(parts) < 2:
+            continue
+        share = None
+        if len(parts) >= 3 and parts[2].endswith("%"):
+            share = float(parts[2][:-1]) / 100.0
+        yield parts[0], parts[1].split(), share
+
+
+def simplify(word, syllables, simplified, chars):
+    """The word in simplified characters; of several simplified forms, the first that has the syllable."""
+    out = []
+    for ch, syllable in zip(word, syllables):
+        forms = simplified.get(ch)
+        if not forms:
+            out.append(ch)
+            continue
+        having = [f for f in forms if any(r[0] == syllable for r in chars.get(ord(f), []))]
+        out.append(having[0] if having else forms[0])
+    return "".join(out)
+
+
+def citation(word, readings):
+    """Words list 一 and 不 with their tone changes; the converter applies those itself."""
+    out = []
+    for ch, (syllable, tone) in zip(word, readings):
+        if ch == "一" and syllable == "yi":
+            tone = 1
+        elif ch == "不" and syllable == "bu":
+            tone = 4
+        out.append((syllable, tone))
+    return out
+
+
+def is_cjk(ch):
+    return unicodedata.name(ch, "").startswith("CJK ")
+
+
+def build():
+    fields = read_unihan(UNIHAN)
+    simplified = read_variants(VARIANTS)
+
+    terra = list(rime_entries(TERRA))
+    # terra's share of each reading of a character; a character listed without shares has them equal
+    listed = defaultdict(dict)
+    for word, syllables, share in terra:
+        parsed = parse_numbered(syllables[0]) if len(word) == 1 else None
+        if parsed:
+            listed[word][parsed] = share
+    terra_shares = {}
+    for ch, shares in listed.items():
+        if any(v is None for v in shares.values()):
+            shares = {r: 1.0 / len(shares) for r in shares}
+        terra_shares[ch] = shares
+    # terra is written in traditional characters: a simplified character takes the shares of the
+    # traditional characters it stands for, even where terra lists it as a character of its own
+    # (腊 xī in terra, the simplified 臘 là in a simplified text)
+    merged = defaultdict(lambda: defaultdict(float))
+    for trad, forms in simplified.items():
+        for form in forms:
+            if form != trad and trad in terra_shares:
+                for reading, share in terra_shares[trad].items():
+                    merged[form][reading] += share
+    for form, shares in merged.items():
+        if form in terra_shares and form in simplified.get(form, [form]):
+            for reading, share in terra_shares[form].items():
+                shares[reading] += share
+        total = sum(shares.values()) or 1.0
+        terra_shares[form] = {r: v / total for r, v in shares.items()}
+
+    chars = character_readings(fields, terra_shares)
+    chars = {c: r for c, r in chars.items() if c < 0x10000}
+    # compatibility ideographs read as the ideograph they stand for; a few characters that Unihan
+    # gives no Mandarin reading (〇, the one-character units of measure) take terra's
+    for code in range(0xF900, 0xFB00):
+        unified = unicodedata.normalize("NFC", chr(code))
+        if code not in chars and unified != chr(code) and ord(unified) in chars:
+            chars[code] = chars[ord(unified)]
+    for word, syllables, _ in terra:
+        if len(word) == 1 and ord(word) < 0x10000 and ord(word) not in chars and (is_cjk(word) or word == "〇"):
+            parsed = parse_numbered(syllables[0])
+            if parsed:
+                chars[ord(word)] = [parsed]
+
+    def is_hanzi(ch):
+        return ord(ch) in chars
+
+    # words with readings. Luna's syllables follow the mainland where the two lists differ; the tone
+    # comes from terra where it spells the same syllable and the mainland references know that tone,
+    # else from the character's own list. Terra writes many words with the neutral tone that the
+    # references, and readers, give the full tone; only particles keep it.
+    terra_words = {}
+    for word, syllables, _ in terra:
+        if 2 <= len(word) <= MAX_WORD_LENGTH and len(syllables) == len(word):
+            parsed = [parse_numbered(s) for s in syllables]
+            if None not in parsed and word not in terra_words:
+                terra_words[word] = parsed
+    luna_words = {}
+    for word, syllables, _ in rime_entries(LUNA):
+        if 2 <= len(word) <= MAX_WORD_LENGTH and len(syllables) == len(word) and word not in luna_words:
+            luna_words[word] = [s.replace("u:", "v") for s in syllables]
+    mainland = {code: set(mainland_readings(f)) for code, f in fields.items()}
+
+    def toned(word, syllables, tones):
+        simple = simplify(word, syllables, simplified, chars)
+        out = []
+        for i, (ch, syllable, tone) in enumerate(zip(simple, syllables, tones)):
+            known = chars.get(ord(ch))
+            if not known:
+                return None, None
+            if (syllable, tone) in mainland.get(ord(ch), ()) or (
+                    tone == 5 and (ch in NEUTRAL_PARTICLES or (ch in NEUTRAL_SUFFIXES and i == len(word) - 1))):
+                out.append((syllable, tone))
+                continue
+            same = [r for r in known if r[0] == syllable and r[1] != 5]
+            if not same:
+                return None, None
+            out.append(same[0])
+        return simple, citation(simple, out)
+
+    word_readings = {}
+    for word in list(luna_words) + [w for w in terra_words if w not in luna_words]:
+        syllables = luna_words.get(word) or [s for s, _ in terra_words[word]]
+        terra_reading = terra_words.get(word)
+        tones = [t if terra_reading and terra_reading[i][0] == syllables[i] else 0
+                 for i, t in enumerate([r[1] for r in terra_reading] if terra_reading else [0] * len(word))]
+        simple, parsed = toned(word, syllables, tones)
+        if parsed is not None and simple not in word_readings and all(is_hanzi(c) for c in simple):
+            word_readings[simple] = parsed
+
+    # a particle in a word may take the neutral tone its own list lacks; a syllable that the simplified
+    # character never has marks a wrong simplification, and the word is left out
+    for word, readings in list(word_readings.items()):
+        known = [chars[ord(c)] for c in word]
+        if any(r[0] not in {k[0] for k in ks} for ks, r in zip(known, readings)):
+            del word_readings[word]
+            continue
+        for ks, r in zip(known, readings):
+            if r not in ks:
+                ks.append(r)
+
+    frequencies = {}
+    with open(JIEBA, encoding="utf-8") as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) >= 2 and all(is_hanzi(c) for c in parts[0]):
+                frequencies[parts[0]] = frequencies.get(parts[0], 0) + int(parts[1])
+
+    def unusual(word, readings):
+        return any(chars[ord(c)][0] != r for c, r in zip(word, readings))
+
+    words = {}
+    for word, freq in frequencies.items():
+        if len(word) > MAX_WORD_LENGTH:
+            continue
+        if len(word) == 1:
+            words[word] = (freq, [chars[ord(word)][0]])
+            continue
+        readings = word_readings.get(word) or compose_reading(word, word_readings, chars)
+        if freq >= KEEP_FREQUENCY or unusual(word, readings):
+            words[word] = (freq, readings)
+    for word, readings in word_readings.items():
+        if word not in frequencies and unusual(word, readings):
+            words[word] = (1, readings)
+    for word, (_, readings) in words.items():
+        if any(chars[ord(c)].index(r) >= 1 << CHOICE_BITS for c, r in zip(word, readings)):
+            raise GenerationError(f"{word} takes a reading too far down its character's list")
+
+    for ch, expected in EXPECTED_FIRST.items():
+        got = "".join(map(str, chars[ord(ch)][0]))
+        if got != expected:
+            raise GenerationError(f"{ch} reads {got} first, expected {expected}")
+    for word, expected in EXPECTED_WORDS.items():
+        got = " ".join(s + str(t) for s, t in words[word][1]) if word in words else None
+        if got != expected:
+            raise GenerationError(f"{word} reads {got}, expected {expected}")
+    return chars, words
+
+
+def compose_reading(word, word_readings, chars):
+    """A reading for a word that no list spells: the longest listed words inside it, else each
+    character's most likely reading."""
+    out = []
+    i = 0
+    while i < len(word):
+        for length in range(len(word) - i, 1, -1):
+            part = word[i:i + length]
+            if part in word_readings:
+                out.extend(word_readings[part])
+                i += length
+                break
+        else:
+            out.append(chars[ord(word[i])][0])
+            i += 1
+    return out
+
+
+def build_trie(words):
+    """Words in breadth-first order: the children of node n are nodes first[n] to first[n + 1] - 1,
+    in code order, and the first level holds the first characters."""
+    root = {}
+    for word in words:
+        node = root
+        for ch in word:
+            node = node.setdefault(ch, {})
+        node[None] = word
+    order = []
+    level = [(ch, root[ch]) for ch in sorted(k for k in root if k is not None)]
+    first_level = len(level)
+    while level:
+        order.extend(level)
+        level = [(k, child[k]) for _, child in level for k in sorted(k for k in child if k is not None)]
+    first = []
+    counter = first_level
+    for _, child in order:
+        first.append(counter)
+        counter += sum(1 for k in child if k is not None)
+    first.append(counter)
+    return order, first, first_level
+
+
+def wrapped(pieces, width=118):
+    lines = []
+    line = ""
+    for piece in pieces:
+        if line and len(line) + len(piece) > width:
+            lines.append(line)
+            line = ""
+        line += piece
+    if line:
+        lines.append(line)
+    return lines
+
+
+def array(type_, name, values):
+    return ([f"const std::array<{type_}, {len(values)}> {name} = {{{{"] + wrapped(f"{v}," for v in values) +
+            ["}};", ""])
+
+
+def render(chars, words):
+    readings = sorted({r for rs in chars.values() for r in rs})
+    reading_id = {r: i + 1 for i, r in enumerate(readings)}
+    total = sum(f for f, _ in words.values())
+
+    def cost(freq):
+        return max(1, min(255, int(round(-math.log(freq / total) * COST_SCALE))))
+
+    nodes, first, first_level = build_trie(words)
+
+    char_start = []
+    char_lists = []
+    for code in range(FIRST_RANGE, END_RANGE):
+        char_start.append(len(char_lists))
+        char_lists.extend(reading_id[r] for r in chars.get(code, []))
+    char_start.append(len(char_lists))
+    extra = []
+    for code in sorted(c for c in chars if c < FIRST_RANGE or c >= END_RANGE):
+        extra.append((code, len(char_lists)))
+        char_lists.extend(reading_id[r] for r in chars[code])
+    extra.append((0x110000, len(char_lists)))
+
+    node_text = []
+    node_costs = []
+    choices = []
+    for n, (ch, child) in enumerate(nodes):
+        node_text.append(ch)
+        if None not in child:
+            node_costs.append(0)
+            continue
+        word = child[None]
+        freq, rs = words[word]
+        node_costs.append(cost(freq))
+        packed = 0
+        for i, (c, r) in enumerate(zip(word, rs)):
+            packed |= chars[ord(c)].index(r) << (CHOICE_BITS * i)
+        if packed:
+            choices.append((n, packed))
+
+    h = [
+        "// Generated by tools/generate_text_readings.py; edit the script, not this file.",
+        "#pragma once",
+        "",
+        "#include <array>",
+        "#include <cstddef>",
+        "#include <cstdint>",
+        "",
+        "namespace pinyin::tables {",
+        "",
+        f"inline constexpr std::size_t kReadingCount = {len(readings) + 1};",
+        f"inline constexpr char32_t kFirstRangeCharacter = 0x{FIRST_RANGE:04X};",
+        f"inline constexpr char32_t kEndRangeCharacter = 0x{END_RANGE:04X};",
+        f"inline constexpr std::size_t kCharacterReadingCount = {len(char_lists)};",
+        f"inline constexpr std::size_t kExtraCharacterCount = {len(extra) - 1};",
+        f"inline constexpr std::size_t kNodeCount = {len(nodes)};",
+        f"inline constexpr std::size_t kFirstLevelNodeCount = {first_level};",
+        f"inline constexpr std::size_t kWordChoiceCount = {len(choices)};",
+        f"inline constexpr std::size_t kMaxWordLength = {MAX_WORD_LENGTH};",
+        f"inline constexpr unsigned kChoiceBits = {CHOICE_BITS};",
+        f"/** The cost of a character that no word holds, as if it had a frequency of one half. */",
+        f"inline constexpr std::uint8_t kUnknownCharacterCost = {cost(0.5)};",
+        "",
+        "/** Reading r (1-based; 0 is no reading): toneless syllable, ü written v, then the tone digit 1-5. */",
+        "extern const std::array<const char*, kReadingCount> readings;",
+        "",
+        "/**",
+        " * The readings of character c of the range, most likely first, are characterReadings[s] to",
+        " * characterReadings[e - 1] with s = characterReadingStart[c - kFirstRangeCharacter] and e the next entry.",
+        " */",
+        "extern const std::array<std::uint32_t, kEndRangeCharacter - kFirstRangeCharacter + 1> characterReadingStart;",
+        "",
+        "struct ExtraCharacter",
+        "{",
+        "    char32_t character;",
+        "    std::uint32_t start;",
+        "};",
+        "",
+        "/** Characters outside the range, by code, each one's readings ending where the next one's start; the",
+        "    last entry only ends the one before it. */",
+        "extern const std::array<ExtraCharacter, kExtraCharacterCount + 1> extraCharacters;",
+        "",
+        "extern const std::array<std::uint16_t, kCharacterReadingCount> characterReadings;",
+        "",
+        "/**",
+        " * The word trie, breadth first: nodes 0 to kFirstLevelNodeCount - 1 are the first characters in code",
+        " * order; the children of node n, in code order, are nodes nodeFirstChild[n] to nodeFirstChild[n + 1] - 1.",
+        " * nodeCosts[n] is 0 when no word ends at n, else the word's cost: 8 times minus the natural log of its",
+        " * share of the word list's frequencies.",
+        " */",
+        "extern const char16_t nodeCharacters[kNodeCount + 1];",
+        "extern const std::array<std::uint32_t, kNodeCount + 1> nodeFirstChild;",
+        "extern const std::array<std::uint8_t, kNodeCount> nodeCosts;",
+        "",
+        "struct WordChoice",
+        "{",
+        "    std::uint32_t node;",
+        "    /** kChoiceBits per character, the first in the lowest bits: which of its readings the word takes. */",
+        "    std::uint32_t choices;",
+        "};",
+        "",
+        "/** The words that do not read every character with its first reading, by node. */",
+        "extern const std::array<WordChoice, kWordChoiceCount> wordChoices;",
+        "",
+        "} // namespace pinyin::tables",
+        "",
+    ]
+    c = [
+        "// Generated by tools/generate_text_readings.py from Unihan (unicode-data), the terra and luna pinyin",
+        "// dictionaries (rime-data-terra-pinyin, rime-data-luna-pinyin) and jieba's word list (python3-jieba);",
+        "// edit the script, not this file.",
+        "#include \"pinyin/TextReadingTables.h\"",
+        "",
+        "namespace pinyin::tables {",
+        "",
+        "// clang-format off",
+        "const std::array<const char*, kReadingCount> readings = {{",
+        "nullptr,",
+    ]
+    c += wrapped(f'"{s}{t}",' for s, t in readings)
+    c += ["}};", ""]
+    c += array("std::uint32_t", "characterReadingStart", char_start)
+    c += ["const std::array<ExtraCharacter, kExtraCharacterCount + 1> extraCharacters = {{"]
+    c += wrapped(f"{{0x{code:04X},{start}}}," for code, start in extra)
+    c += ["}};", ""]
+    c += array("std::uint16_t", "characterReadings", char_lists)
+    c += ["const char16_t nodeCharacters[kNodeCount + 1] ="]
+    text = "".join(node_text)
+    c += [f'u"{text[i:i + 36]}"' for i in range(0, len(text), 36)]
+    c[-1] += ";"
+    c += [""]
+    c += array("std::uint32_t", "nodeFirstChild", first)
+    c += array("std::uint8_t", "nodeCosts", node_costs)
+    c += ["const std::array<WordChoice, kWordChoiceCount> wordChoices = {{"]
+    c += wrapped(f"{{{n},{p}}}," for n, p in choices)
+    c += ["}};", "// clang-format on", "", "} // namespace pinyin::tables", ""]
+    return "\n".join(h), "\n".join(c)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=str(DEFAULT_OUT))
+    args = parser.parse_args()
+    try:
+        chars, words = build()
+    except (GenerationError, OSError) as error:
+        print(f"generate_text_readings: {error}", file=sys.stderr)
+        return 1
+    header, source = render(chars, words)
+    out = Path(args.out)
+    (out / "TextReadingTables.h").write_text(header, encoding="utf-8")
+    (out / "TextReadingTables.cpp").write_text(source, encoding="utf-8")
+    print(f"{len(chars)} characters, {len(words)} words written to {out}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
