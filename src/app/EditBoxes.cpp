@@ -2,10 +2,13 @@
 
 #include <limits>
 
+#include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextCursor>
 
 #include "app/GbkCodec.h"
+#include "app/Logging.h"
 
 namespace app {
 
@@ -81,6 +84,33 @@ void TextEditBox::append(const Text& text)
     setTextCursor(cursor);
     m_systemWrite = false;
     emit contentChanged();
+}
+
+// The clipboard's data arrive from its owner only when asked for, and an owner that does not answer
+// leaves Qt with nothing after its timeout. Asking once, and only for plain text, keeps that to a
+// single wait; Qt's own insertion crashed on the empty answer.
+bool TextEditBox::canInsertFromMimeData(const QMimeData* source) const
+{
+    const QPointer<const QMimeData> guard(source);
+    const bool hasText = source && source->hasText();
+    return guard && hasText;
+}
+
+void TextEditBox::insertFromMimeData(const QMimeData* source)
+{
+    const QPointer<const QMimeData> guard(source);
+    if (!source || isReadOnly())
+        return;
+    const bool hasText = source->hasText();
+    const QString text = guard && hasText ? source->text() : QString();
+    if (!guard || text.isEmpty()) {
+        qCDebug(lcApp) << "nothing pasted: the clipboard held no text, or its owner gave none in time";
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    cursor.insertText(text);
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 } // namespace app

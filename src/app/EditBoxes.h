@@ -45,6 +45,10 @@ public:
 signals:
     void contentChanged();
 
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
 private:
     bool m_systemWrite = false;
 };
