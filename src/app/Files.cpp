@@ -285,22 +285,37 @@ void useRunDirectory(const fs::path& directory)
     runDirectoryStorage() = directory;
 }
 
-UserDataLocation userDataLocation()
+namespace {
+
+// $variable/marqeth, or ~/fallback/marqeth when the variable is unset or not absolute
+UserDataLocation userLocation(const char* variable, const fs::path& fallback)
 {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && fs::path(dataHome).is_absolute())
-        return {dataHome, fs::path(dataHome) / "marqeth"};
+    const char* base = std::getenv(variable);
+    if (base && fs::path(base).is_absolute())
+        return {base, fs::path(base) / "marqeth"};
     fs::path home;
-    if (const char* variable = std::getenv("HOME"); variable && *variable)
-        home = variable;
+    if (const char* homeVariable = std::getenv("HOME"); homeVariable && *homeVariable)
+        home = homeVariable;
     else if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir)
         home = entry->pw_dir;
-    return {home, home / ".local" / "share" / "marqeth"};
+    return {home, home / fallback / "marqeth"};
+}
+
+} // namespace
+
+UserDataLocation userDataLocation()
+{
+    return userLocation("XDG_DATA_HOME", fs::path(".local") / "share");
 }
 
 fs::path userDataDirectory()
 {
     return userDataLocation().folder;
+}
+
+fs::path userCacheDirectory()
+{
+    return userLocation("XDG_CACHE_HOME", ".cache").folder;
 }
 
 fs::path nativeName(const Text& gbkName)

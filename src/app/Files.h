@@ -33,6 +33,12 @@ struct UserDataLocation
 };
 UserDataLocation userDataLocation();
 
+/**
+ * The user's cache folder for Marqeth, for what can be made again from installed files:
+ * $XDG_CACHE_HOME/marqeth, or ~/.cache/marqeth. Only computed: nothing is created.
+ */
+std::filesystem::path userCacheDirectory();
+
 /** A name the system builds (GBK, "/"-separated) joined to the run directory as a native path. */
 std::filesystem::path runPath(const Text& gbkRelativeName);
 

@@ -8,9 +8,11 @@
 #include <mutex>
 #include <thread>
 
+#include "app/Files.h"
 #include "app/Logging.h"
 #include "platform/espeak/EspeakLibrary.h"
 #include "platform/espeak/PulseSink.h"
+#include "platform/espeak/VoiceListCache.h"
 
 namespace platform::espeak {
 
@@ -185,7 +187,7 @@ private:
     std::thread m_thread;
 };
 
-std::vector<speech::VoiceToken> installedVoices()
+std::vector<speech::VoiceToken> listedVoices()
 {
     std::vector<speech::VoiceToken> voices;
     for (const espeak_VOICE** voice = espeakNg->espeak_ListVoices(nullptr); voice && *voice; ++voice) {
@@ -195,6 +197,28 @@ std::vector<speech::VoiceToken> installedVoices()
             token.description = std::string((*voice)->name);
         if (!token.id.empty())
             voices.push_back(std::move(token));
+    }
+    return voices;
+}
+
+// espeak-ng lists its voices by reading and parsing every file of its voice folders, some 300 of
+// them, which was the longest part of the engine's start: the list is kept in the cache file and read
+// from there for as long as nothing in those folders changes.
+std::vector<speech::VoiceToken> installedVoices(const std::filesystem::path& cacheFile)
+{
+    std::vector<speech::VoiceToken> voices;
+    std::string fingerprint;
+    if (!cacheFile.empty()) {
+        const char* dataFolder = nullptr;
+        const char* version = espeakNg->espeak_Info(&dataFolder);
+        fingerprint = voiceDataFingerprint(dataFolder ? dataFolder : "", version ? version : "");
+        if (auto cached = readVoiceList(cacheFile, fingerprint))
+            voices = std::move(*cached);
+        else if (voices = listedVoices(); !writeVoiceList(cacheFile, fingerprint, voices))
+            qCDebug(lcSpeech).noquote()
+                << "the voice list could not be kept in" << QString::fromStdString(cacheFile.string());
+    } else {
+        voices = listedVoices();
     }
     const auto mandarin = std::find_if(voices.begin(), voices.end(), [](const speech::VoiceToken& v) {
         return v.description == std::string(kMandarinPinyinVoice);
@@ -245,7 +269,8 @@ bool initializeEspeak(const std::string& dataFolder)
 } // namespace
 
 std::unique_ptr<speech::SpeechEngine> createEngine(const AudioSinkFactory& makeSink,
-                                                   const std::string& dataFolder)
+                                                   const std::string& dataFolder,
+                                                   const std::filesystem::path& voiceCache)
 {
     bool claimed = false;
     if (!espeakClaimed.compare_exchange_strong(claimed, true))
@@ -264,7 +289,7 @@ std::unique_ptr<speech::SpeechEngine> createEngine(const AudioSinkFactory& makeS
     // English here cost every start a voice and its dictionary, which the voice list's choice replaces.
     voiceInUse.clear();
     espeakNg->espeak_ng_SetParameter(espeakRATE, kNormalWordsPerMinute, 0);
-    auto voices = installedVoices();
+    auto voices = installedVoices(voiceCache);
     espeak.unlock();
     return std::make_unique<EspeakEngine>(std::move(voices), std::move(sink));
 }
@@ -306,7 +331,8 @@ namespace speech {
 std::unique_ptr<SpeechEngine> createSpeechEngine()
 {
     return platform::espeak::createEngine(
-        [](int sampleRate) { return platform::espeak::createPulseSink(sampleRate); });
+        [](int sampleRate) { return platform::espeak::createPulseSink(sampleRate); }, {},
+        app::userCacheDirectory() / "espeak-voices");
 }
 
 } // namespace speech

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,11 +22,14 @@ inline constexpr const char* kMandarinPinyinVoice = "Chinese (Mandarin, latin as
 /**
  * The speech engine over espeak-ng: texts are synthesised on a thread of its own, in order, and
  * streamed into the sink. dataFolder is the folder that holds espeak-ng-data, empty for the
- * library's own search. Null when espeak-ng cannot be initialised (no data), or while another
- * engine exists: espeak-ng holds its state for the whole process.
+ * library's own search. The voice list is kept in voiceCache, when given, and read from there while
+ * espeak-ng's voice files stay as they were (VoiceListCache.h). Null when espeak-ng cannot be
+ * initialised (no data), or while another engine exists: espeak-ng holds its state for the whole
+ * process.
  */
 std::unique_ptr<speech::SpeechEngine> createEngine(const AudioSinkFactory& makeSink,
-                                                   const std::string& dataFolder = {});
+                                                   const std::string& dataFolder = {},
+                                                   const std::filesystem::path& voiceCache = {});
 
 /**
  * espeak-ng's letter-to-sound: the ASCII phoneme mnemonics of a UTF-8 text in the language of

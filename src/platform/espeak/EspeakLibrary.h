@@ -19,6 +19,7 @@ namespace platform::espeak {
     F(espeak_ng_Synthesize)                                                                                  \
     F(espeak_SetSynthCallback)                                                                               \
     F(espeak_ListVoices)                                                                                     \
+    F(espeak_Info)                                                                                           \
     F(espeak_TextToPhonemes)
 
 /** espeak-ng's functions, each as a pointer of the function's own type. */

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "TemporaryFolder.h"
+#include "platform/espeak/VoiceListCache.h"
 
 namespace platform::espeak {
 namespace {
@@ -76,12 +78,14 @@ private:
 
 struct Engine
 {
-    Engine()
+    explicit Engine(const std::filesystem::path& voiceCache = {})
     {
-        engine = createEngine([this](int rate) {
-            shared->sampleRate = rate;
-            return std::make_unique<CaptureSink>(shared);
-        });
+        engine = createEngine(
+            [this](int rate) {
+                shared->sampleRate = rate;
+                return std::make_unique<CaptureSink>(shared);
+            },
+            {}, voiceCache);
     }
 
     /** Waits until the text has been synthesised to its end; its samples. */
@@ -140,6 +144,55 @@ TEST(EspeakEngineTest, ListsEveryVoiceWithTheMandarinPinyinVoiceFirst)
                             [](const auto& v) { return v.description == std::string(kMandarinPinyinVoice); }),
               1);
     EXPECT_FALSE(e.engine->setVoice({"no/such-voice", "Nobody"}));
+}
+
+bool sameVoices(const std::vector<speech::VoiceToken>& a, const std::vector<speech::VoiceToken>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.id == y.id && x.description == y.description;
+    });
+}
+
+TEST(EspeakEngineTest, KeepsTheVoiceListAndTakesItFromTheCacheWhileTheVoiceFilesStayAsTheyWere)
+{
+    testsupport::TemporaryFolder folder;
+    const auto file = folder.path() / "cache" / "espeak-voices";
+    std::vector<speech::VoiceToken> listed;
+    {
+        Engine e(file);
+        ASSERT_TRUE(e.engine);
+        listed = *e.engine->voices();
+    }
+    {
+        Engine uncached;
+        ASSERT_TRUE(uncached.engine);
+        EXPECT_TRUE(sameVoices(*uncached.engine->voices(), listed)) << "the same list either way";
+    }
+    std::ifstream kept(file);
+    std::string header, fingerprint;
+    ASSERT_TRUE(std::getline(kept, header) && std::getline(kept, fingerprint)) << "the list was kept";
+    const auto fromCache = readVoiceList(file, fingerprint);
+    ASSERT_TRUE(fromCache);
+    EXPECT_EQ(fromCache->size(), listed.size());
+
+    const std::vector<speech::VoiceToken> planted = {{"gmw/en", "English (Great Britain)"},
+                                                     {"sit/cmn-Latn-pinyin", kMandarinPinyinVoice}};
+    ASSERT_TRUE(writeVoiceList(file, fingerprint, planted));
+    {
+        Engine e(file);
+        ASSERT_TRUE(e.engine);
+        EXPECT_TRUE(sameVoices(*e.engine->voices(), {planted[1], planted[0]})) << "read from the cache";
+    }
+
+    std::ofstream(file) << "damaged";
+    {
+        Engine e(file);
+        ASSERT_TRUE(e.engine);
+        EXPECT_TRUE(sameVoices(*e.engine->voices(), listed)) << "listed again";
+    }
+    const auto rewritten = readVoiceList(file, fingerprint);
+    ASSERT_TRUE(rewritten) << "and kept again";
+    EXPECT_EQ(rewritten->size(), listed.size());
 }
 
 TEST(EspeakEngineTest, LetterToSoundBesideSpeechLeavesTheVoiceAndItsSpeechAlone)
