@@ -8,7 +8,9 @@ that every skin is consistent. Run by hand after changing the table; the output 
 
     python3 tools/skins_generate.py
 
-It refuses to write a skin whose text falls below 4.5:1 contrast on any of its backgrounds.
+It refuses to write a skin whose text falls below 4.5:1 contrast on any of its backgrounds, whose
+control borders fall below 3:1 on the window, or whose window leaves the main window's red labels
+(fixed red, no background of their own, 27 to 56 pixels) below the 3:1 that large text needs.
 """
 
 import pathlib
@@ -42,7 +44,7 @@ SKINS = {
     9: ("红梅 Plum Blossom", "pale blossom pink with a plum accent", "Fusion", SERIF, 12, 12, "normal", 5,
         "#f7e8ee", "#4a1d33", "#fff8fb", "#4a1d33", "#fdf1f6", "#eecadb", "#5a1a3a", "#a8325e", "#ffffff", {}),
     10: ("青石 Slate", "cool blue-grey stone with an aqua accent", "Fusion", SANS, 12, 12, "normal", 3,
-         "#37424f", "#e8eef4", "#2a333d", "#e8eef4", "#5a6774", "#47535f", "#ffffff", "#5fc3d6", "#0f2a30",
+         "#2c3540", "#e8eef4", "#222a33", "#e8eef4", "#5a6774", "#47535f", "#ffffff", "#5fc3d6", "#0f2a30",
          {"palette.link": "#8fdbe8"}),
     11: ("琥珀终端 Amber Terminal", "an old amber terminal, square and monospaced", "Windows", MONO, 12, 12, "bold",
          0, "#0d0a05", "#ffb640", "#000000", "#ffc155", "#2a1f0c", "#1a1307", "#ffb640", "#ffb640", "#0d0a05",
@@ -57,7 +59,7 @@ SKINS = {
     15: ("薰衣草 Lavender", "lilac calm with a violet accent", "Fusion", SANS, 12, 12, "normal", 6,
          "#eee9f6", "#2e2140", "#fbf9fe", "#2e2140", "#f7f3fc", "#ddd2ee", "#37204f", "#6a47a8", "#ffffff", {}),
     16: ("经典灰 Classic", "the classic grey desktop with square edges", "Windows", SANS, 12, 12, "normal", 0,
-         "#d4d0c8", "#000000", "#ffffff", "#000000", "#ece9e3", "#d4d0c8", "#000000", "#0a246a", "#ffffff",
+         "#e6e3dc", "#000000", "#ffffff", "#000000", "#f4f2ee", "#e6e3dc", "#000000", "#0a246a", "#ffffff",
          {"controls.button-border": "#404040"}),
     17: ("深海 Ocean Deep", "deep sea blue with glowing aqua", "Fusion", SANS, 12, 12, "normal", 5,
          "#0b2a3a", "#d6f1f7", "#071d29", "#d6f1f7", "#18566f", "#0f3b4f", "#e8fbff", "#3fd0e0", "#05222b",
@@ -139,6 +141,16 @@ def readable_on(candidates, background):
     return max(candidates, key=lambda colour: contrast(colour, background))
 
 
+def visible_on(start, towards, background):
+    """start mixed towards the other colour (at least 35 %) until it stands 3.5:1 from the background:
+    3:1 is the rule, and the antialiased edges of round corners and rings lose some of it."""
+    for step in range(35, 101):
+        colour = mix(start, towards, step / 100)
+        if contrast(colour, background) >= 3.5:
+            return colour
+    return towards
+
+
 def derive(design):
     (name, mood, style, font, size, bsize, bweight, radius, window, wtext, base, btext, top, bottom, bfg,
      accent, afg, overrides) = design
@@ -159,7 +171,7 @@ def derive(design):
         "palette.disabled-text": mix(wtext, window, 0.55),
         "controls.button-top": top,
         "controls.button-bottom": bottom,
-        "controls.button-border": mix(bottom, wtext, 0.35),
+        "controls.button-border": visible_on(bottom, wtext, window),
         "controls.hover-top": mix(top, accent, 0.12),
         "controls.hover-bottom": mix(bottom, accent, 0.12),
         "controls.pressed": accent,
@@ -171,6 +183,11 @@ def derive(design):
     colours.update(overrides)
     return colours
 
+
+RED = "#ff0000"
+
+# Borders, indicators and slider lines must be seen on the window.
+CONTROL_PAIRS = [("controls.button-border", "palette.window")]
 
 PAIRS = [
     ("palette.window-text", "palette.window"), ("palette.text", "palette.base"),
@@ -219,6 +236,15 @@ def main():
             if ratio < 4.5:
                 print("skin %d %s: %s on %s is %.2f:1" % (number, design[0], fg, bg, ratio), file=sys.stderr)
                 failed = True
+        for fg, bg in CONTROL_PAIRS:
+            ratio = contrast(colours[fg], colours[bg])
+            if ratio < 3.0:
+                print("skin %d %s: %s on %s is %.2f:1" % (number, design[0], fg, bg, ratio), file=sys.stderr)
+                failed = True
+        if contrast(RED, colours["palette.window"]) < 3.0:
+            print("skin %d %s: the red labels on the window are %.2f:1" %
+                  (number, design[0], contrast(RED, colours["palette.window"])), file=sys.stderr)
+            failed = True
         texts[number] = text_of(number, design, colours)
     if failed:
         return 1

@@ -80,7 +80,8 @@ app::LineEditBox* makeCyanBox(QWidget* parent, const char* name, QRect place, co
     box->setObjectName(QString::fromUtf8(name));
     box->setGeometry(place);
     box->setAlignment(Qt::AlignCenter);
-    box->setStyleSheet(QStringLiteral("QLineEdit { %1 border: 2px inset rgb(128, 128, 128); }").arg(look));
+    // A dark sunken edge: on a light skin the cyan face alone hardly stands out from the window.
+    box->setStyleSheet(QStringLiteral("QLineEdit { %1 border: 2px inset rgb(64, 64, 64); }").arg(look));
     return box;
 }
 
@@ -157,8 +158,10 @@ void MainWindow::buildControls()
     m_counter =
         makeLabel<GlyphPlacedLabel>(this, "透明标签2", QString(), {392, 332, 352, 44}, Qt::AlignCenter,
                                     fixedLook("rgb(255, 0, 0)", "transparent", 56, true, sans));
+    // Red text of this size reads (4.5:1) only on black: on white it reaches 4.0:1 and on the skins'
+    // middle tones far less. Its background is the window's choice, so it is the black of 标签1.
     m_clock = makeLabel(this, "标签4", QString(), {600, 376, 216, 32}, left,
-                        QStringLiteral("color: rgb(255, 0, 0); background-color: palette(window);"));
+                        QStringLiteral("color: rgb(255, 0, 0); background-color: rgb(0, 0, 0);"));
     // Our CJK face has wider digits than the form was drawn with: a pixel and a half less between letters
     // keeps "2026年12月15日17时18分20秒" inside its 216 pixels.
     QFont clockFont = app::chineseFont(16);

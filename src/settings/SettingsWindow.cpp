@@ -40,7 +40,8 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRe
     label->setGeometry(place);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setWordWrap(wraps);
-    label->setStyleSheet(QStringLiteral("QLabel { color: rgb(0, 0, 0); background: transparent; }"));
+    // Black in the plain look; under a skin the skin's text colour, or a dark skin would hide it.
+    label->setStyleSheet(QStringLiteral("QLabel { color: palette(window-text); background: transparent; }"));
     return label;
 }
 

@@ -65,6 +65,27 @@ void setError(std::string* error, std::string message)
 
 } // namespace
 
+namespace {
+
+void checkContrast(const SkinDescription& skin, const std::vector<ContrastPair>& pairs, double minimum,
+                   std::vector<std::string>& problems)
+{
+    for (const ContrastPair& pair : pairs) {
+        const auto foreground = skin.colour(pair.foreground);
+        const auto background = skin.colour(pair.background);
+        if (!foreground || !background)
+            continue;
+        const double ratio = contrastRatio(*foreground, *background);
+        if (ratio < minimum) {
+            char figures[48];
+            std::snprintf(figures, sizeof figures, ": contrast %.2f:1 is below %.1f:1", ratio, minimum);
+            problems.push_back(std::string(pair.foreground) + " on " + pair.background + figures);
+        }
+    }
+}
+
+} // namespace
+
 std::optional<Rgb> parseColour(std::string_view text)
 {
     if (text.size() != 7 || text[0] != '#')
@@ -196,6 +217,12 @@ const std::vector<ContrastPair>& contrastPairs()
     return pairs;
 }
 
+const std::vector<ContrastPair>& controlContrastPairs()
+{
+    static const std::vector<ContrastPair> pairs = {{"controls.button-border", "palette.window"}};
+    return pairs;
+}
+
 std::vector<std::string> skinProblems(const SkinDescription& skin)
 {
     std::vector<std::string> problems;
@@ -220,19 +247,8 @@ std::vector<std::string> skinProblems(const SkinDescription& skin)
             problems.push_back(std::string(size.key) + " must be from " + decimal(size.lowest) + " to " +
                                decimal(size.highest));
     }
-    for (const ContrastPair& pair : contrastPairs()) {
-        const auto foreground = skin.colour(pair.foreground);
-        const auto background = skin.colour(pair.background);
-        if (!foreground || !background)
-            continue;
-        const double ratio = contrastRatio(*foreground, *background);
-        if (ratio < kMinimumContrast) {
-            char figure[16];
-            std::snprintf(figure, sizeof figure, "%.2f", ratio);
-            problems.push_back(std::string(pair.foreground) + " on " + pair.background + ": contrast " +
-                               figure + ":1 is below 4.5:1");
-        }
-    }
+    checkContrast(skin, contrastPairs(), kMinimumContrast, problems);
+    checkContrast(skin, controlContrastPairs(), kMinimumControlContrast, problems);
     return problems;
 }
 

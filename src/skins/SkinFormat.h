@@ -78,10 +78,14 @@ const std::vector<std::string>& requiredColourKeys();
 const std::vector<ContrastPair>& contrastPairs();
 inline constexpr double kMinimumContrast = 4.5;
 
+/** The borders that must be seen on their backgrounds (3:1): buttons, boxes, indicators, slider lines. */
+const std::vector<ContrastPair>& controlContrastPairs();
+inline constexpr double kMinimumControlContrast = 3.0;
+
 /**
  * What is wrong with a skin, one line per fault: a missing or malformed colour, an unknown widget
- * style, a font size the small controls cannot hold, text that does not stand out from its
- * background. Empty for a good skin.
+ * style, a font size the small controls cannot hold, text or a control border that does not stand
+ * out from its background. Empty for a good skin.
  */
 std::vector<std::string> skinProblems(const SkinDescription& skin);
 

@@ -186,6 +186,8 @@ std::string plainSkinText()
     std::set<std::string> foregrounds;
     for (const skins::ContrastPair& pair : skins::contrastPairs())
         foregrounds.insert(pair.foreground);
+    for (const skins::ContrastPair& pair : skins::controlContrastPairs())
+        foregrounds.insert(pair.foreground);
     std::string text = "# plain\nname = Plain\nstyle = Fusion\nfont-size = 12\nbutton-font-size = 12\n";
     std::string section;
     for (const std::string& key : skins::requiredColourKeys()) {
@@ -219,6 +221,10 @@ TEST(SkinProblems, FindsEveryKindOfFault)
         {replaced("button-bottom = #ffffff", "button-bottom = #333333"),
          "palette.button-text on controls.button-bottom"},
         {replaced("pressed = #ffffff", "pressed = #101010"), "controls.pressed-text on controls.pressed"},
+        // borders need 3:1, not the 4.5:1 of text
+        {replaced("button-border = #000000", "button-border = #999999"),
+         "controls.button-border on palette.window"},
+        {replaced("button-border = #000000", "button-border = #949494"), nullptr},
         {replaced("base = #ffffff", "base = white"), "palette.base is not #rrggbb"},
         {replaced("indicator = #ffffff", ""), "controls.indicator is missing"},
         {replaced("style = Fusion", "style = Motif"), "skin.style"},

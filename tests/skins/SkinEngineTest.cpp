@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -216,7 +217,10 @@ void SkinEngineTest::everySkinBecomesTheLookOfTheProcess_data()
 void SkinEngineTest::everySkinBecomesTheLookOfTheProcess()
 {
     QFETCH(int, number);
-    // a widget no rule of the skin names takes its colours from the palette
+    // a widget no rule of the skin names takes its colours from the palette; a slider too, except
+    // for the window colour its style draws the slider's lines from, which is the skin's border
+    QProgressBar liveBar;
+    liveBar.show();
     QSlider liveSlider(Qt::Horizontal);
     liveSlider.show();
     skins::applySkin(number);
@@ -235,8 +239,12 @@ void SkinEngineTest::everySkinBecomesTheLookOfTheProcess()
                  {QPalette::Highlight, "palette.highlight"}};
     for (const auto& r : roles) {
         QCOMPARE(QApplication::palette().color(r.role), skinColour(number, r.key));
-        QCOMPARE(liveSlider.palette().color(r.role), skinColour(number, r.key));
+        QCOMPARE(liveBar.palette().color(r.role), skinColour(number, r.key));
+        if (r.role != QPalette::Window)
+            QCOMPARE(liveSlider.palette().color(r.role), skinColour(number, r.key));
     }
+    QCOMPARE(liveSlider.palette().color(QPalette::Window).darker(140).rgb(),
+             skinColour(number, "controls.button-border").lighter(140).darker(140).rgb());
     QCOMPARE(styleMetrics(QApplication::style()),
              styleMetrics(QString::fromStdString(skin.value("skin.style"))));
     const QString sheet = qApp->styleSheet();

@@ -86,19 +86,43 @@ QPalette skinPalette(const skins::SkinDescription& skin)
     for (const auto& [role, key] : roles)
         palette.setColor(role, qtColour(skin, key));
 
-    // the bevel shades follow the button colour, as a style expects
+    // The bevel shades follow the button colour, as a style expects, except the two that draw the
+    // lines a control is seen by (the Windows style's groove, handle and check box edges): those
+    // are the skin's border colour, which stands out from the window, where a shade of a button
+    // as dark as the window would vanish into it. On a dark skin the lit edges are that colour too,
+    // or a handle would show only its shadowed side.
     const QColor button = qtColour(skin, "palette.button");
-    palette.setColor(QPalette::Light, button.lighter(140));
+    const QColor border = qtColour(skin, "controls.button-border");
+    const bool darkSkin =
+        qtColour(skin, "palette.window").lightnessF() < qtColour(skin, "palette.window-text").lightnessF();
+    palette.setColor(QPalette::Light, darkSkin ? border : button.lighter(140));
     palette.setColor(QPalette::Midlight, button.lighter(115));
     palette.setColor(QPalette::Mid, button.darker(130));
-    palette.setColor(QPalette::Dark, button.darker(170));
-    palette.setColor(QPalette::Shadow, button.darker(300));
+    palette.setColor(QPalette::Dark, border);
+    palette.setColor(QPalette::Shadow, border);
 
     const QColor disabledText = qtColour(skin, "palette.disabled-text");
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, disabledText);
     palette.setColor(QPalette::Disabled, QPalette::Highlight, button.darker(130));
     return palette;
+}
+
+// The Fusion style draws a slider's groove, handle and ticks and a check box's edges in its palette's
+// window colour made 40 % darker. Neither control paints a background of its own, so their window
+// colour serves only for those lines: one that makes them the skin's border colour.
+// A check box's edge is that line 10 % lighter again.
+QPalette outlinedPalette(const QPalette& palette, const QColor& outline)
+{
+    QPalette outlined = palette;
+    outlined.setColor(QPalette::Window, outline.lighter(140));
+    return outlined;
+}
+
+void setOutlinedControls(const QPalette& slider, const QPalette& checkBox)
+{
+    QApplication::setPalette(slider, std::string("QSlider").c_str());
+    QApplication::setPalette(checkBox, std::string("QCheckBox").c_str());
 }
 
 std::string fontRule(const std::string& family, int pixelSize, const std::string& weight)
@@ -143,7 +167,8 @@ std::string skinStyleSheet(const skins::SkinDescription& skin)
              c("controls.title") + "; }\n";
     sheet += "QRadioButton, QCheckBox { color: " + c("palette.window-text") + "; spacing: 4px;" +
              controlFont + " }\n";
-    sheet += "QRadioButton::indicator { width: 10px; height: 10px; border: 1px solid " +
+    // a ring of 2 pixels: at one, antialiasing leaves too little of a small circle in the border colour
+    sheet += "QRadioButton::indicator { width: 8px; height: 8px; border: 2px solid " +
              c("controls.button-border") + "; border-radius: 6px; background-color: " + c("palette.base") +
              "; }\n";
     sheet += "QRadioButton::indicator:hover { border-color: " + c("controls.indicator") + "; }\n";
@@ -160,6 +185,8 @@ std::string skinStyleSheet(const skins::SkinDescription& skin)
              "; selection-background-color: " + c("palette.highlight") +
              "; selection-color: " + c("palette.highlighted-text") + "; border: 1px solid " +
              c("controls.button-border") + "; }\n";
+    // the transcript box keeps the colours its window gives it; only its edge is the skin's
+    sheet += "QPlainTextEdit { border: 1px solid " + c("controls.button-border") + "; }\n";
     sheet += "QToolTip { color: " + c("palette.tooltip-text") +
              "; background-color: " + c("palette.tooltip-base") + "; border: 1px solid " +
              c("controls.button-border") + "; padding: 2px; }\n";
@@ -182,6 +209,7 @@ void restoreOriginalLook()
     qApp->setStyleSheet(QString());
     useStyle(look.style);
     QApplication::setPalette(QApplication::style()->standardPalette());
+    setOutlinedControls(QApplication::style()->standardPalette(), QApplication::style()->standardPalette());
     QFont font;
     if (font.fromString(qtText(look.font)))
         QApplication::setFont(font);
@@ -216,7 +244,10 @@ SkinH_AttachRes(const unsigned char* skinBlock, std::int32_t length, const char*
         return 0;
 
     useStyle(skin->value("skin.style"));
-    QApplication::setPalette(skinPalette(*skin));
+    const QPalette palette = skinPalette(*skin);
+    QApplication::setPalette(palette);
+    const QColor border = qtColour(*skin, "controls.button-border");
+    setOutlinedControls(outlinedPalette(palette, border), outlinedPalette(palette, border.darker(110)));
     const std::string family = skin->value("skin.font-family");
     const int pixelSize = skin->number("skin.font-size", 0);
     if (!family.empty() || pixelSize > 0) {
