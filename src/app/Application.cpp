@@ -11,6 +11,7 @@
 #include "app/Files.h"
 #include "app/Logging.h"
 #include "app/RunDirectoryRule.h"
+#include "app/SessionEnd.h"
 #include "app/WindowManager.h"
 
 namespace app {
@@ -40,6 +41,7 @@ void Application::shutDown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    disarmAbruptExit();
     for (auto& step : m_shutdownSteps)
         step();
 }
@@ -49,6 +51,14 @@ int Application::run(const std::function<QWidget*()>& createMainWindow)
     // Hidden windows keep the process alive; the window manager decides when the last one is gone.
     QApplication::setQuitOnLastWindowClosed(false);
     WindowManager& windows = WindowManager::instance();
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, [this, &windows](int signalNumber) {
+        if (m_endingSignal != 0)
+            return;
+        qCInfo(lcApp) << "signal" << signalNumber << "ends the session: closing the windows";
+        m_endingSignal = signalNumber;
+        windows.endSession();
+    });
     QWidget* mainWindow = windows.openModeless("MainWindow", createMainWindow);
     if (!mainWindow)
         fatalError(QStringLiteral("The main window could not be created."));
@@ -58,7 +68,7 @@ int Application::run(const std::function<QWidget*()>& createMainWindow)
         QApplication::exec();
     }
     shutDown();
-    return 0;
+    return m_endingSignal == 0 ? 0 : 128 + m_endingSignal;
 }
 
 } // namespace app

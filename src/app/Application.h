@@ -27,7 +27,9 @@ public:
     /**
      * Opens the first window with the factory (modelessly) and runs the event loop while any
      * window of the system exists. A factory that gives no window is a fatal error: a message box
-     * names it and the result is 1, without the shut-down routine. Otherwise 0 after shut-down.
+     * names it and the result is 1, without the shut-down routine. Otherwise 0 after shut-down, or
+     * 128 + N when signal N (SIGTERM, SIGHUP, SIGINT) ended the session: its windows were closed as
+     * by their close boxes and the shut-down ran as usual.
      */
     int run(const std::function<QWidget*()>& createMainWindow);
 
@@ -37,6 +39,7 @@ public:
 private:
     std::vector<std::function<void()>> m_shutdownSteps;
     bool m_shutDown = false;
+    int m_endingSignal = 0;
 };
 
 } // namespace app

@@ -10,7 +10,9 @@
 
 #include "app/EditBoxes.h"
 #include "app/GbkCodec.h"
+#include "app/Logging.h"
 #include "app/Processes.h"
+#include "app/SessionEnd.h"
 
 namespace app {
 
@@ -63,6 +65,10 @@ void HostServices::clearClipboard()
 std::int32_t HostServices::messageBox(const Text& content, std::int32_t style, const Text& title)
 {
     static const Text defaultTitle = utf8ToGbk("信息：");
+    if (sessionEnding()) { // nobody is left to answer, and the box would hold up the end
+        qCInfo(lcApp) << "message not shown, the session is ending:" << gbkToQString(content);
+        return kOk;
+    }
     QMessageBox box(nullptr);
     box.setWindowTitle(gbkToQString(title.empty() ? defaultTitle : title));
     // Texts come from files and the recognizer: one that looks like markup is still shown as written.

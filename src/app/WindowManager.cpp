@@ -3,9 +3,12 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
 #include <QScreen>
+
+#include "app/SessionEnd.h"
 
 namespace app {
 
@@ -165,7 +168,44 @@ QWidget* WindowManager::openModal(const std::string& kind, const Factory& create
         if (other && --m_blockCount[other.data()] <= 0)
             m_blockCount.erase(other.data());
     }
+    if (m_endingSession) // the windows it blocked, once the handler that opened it has returned
+        QMetaObject::invokeMethod(this, &WindowManager::closeWindowsForSessionEnd, Qt::QueuedConnection);
     return guard.data();
+}
+
+void WindowManager::endSession()
+{
+    markSessionEnding();
+    m_endingSession = true;
+    closeWindowsForSessionEnd();
+}
+
+void WindowManager::closeWindowsForSessionEnd()
+{
+    // A dialog's event loop runs inside a handler of the window that opened it: that window may
+    // only go once the dialog has returned.
+    bool dialogShown = false;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (!dialog || !dialog->isVisible())
+            continue;
+        dialog->reject();
+        dialog->hide();
+        dialogShown = true;
+    }
+    if (dialogShown) {
+        QMetaObject::invokeMethod(this, &WindowManager::closeWindowsForSessionEnd, Qt::QueuedConnection);
+        return;
+    }
+    std::vector<QPointer<QWidget>> closing;
+    for (const auto& [kind, window] : m_windows) {
+        if (window && !isBlocked(window))
+            closing.emplace_back(window);
+    }
+    for (const QPointer<QWidget>& window : closing) {
+        if (window)
+            window->close();
+    }
 }
 
 bool WindowManager::eventFilter(QObject* watched, QEvent* event)

@@ -49,6 +49,12 @@ public:
     /** From now on, the destruction of the last window quits the application. */
     void startQuittingOnLastWindow();
 
+    /**
+     * Closes every window as its close box would, modal ones first, once every open dialog has
+     * been dismissed; a window blocked by a modal opening closes when that opening has ended.
+     */
+    void endSession();
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
@@ -59,10 +65,12 @@ private:
     WindowManager();
     void adopt(const std::string& kind, QWidget* window);
     void onWindowDestroyed(QObject* window);
+    void closeWindowsForSessionEnd();
 
     std::map<std::string, QPointer<QWidget>> m_windows;
     std::map<const QWidget*, int> m_blockCount;
     bool m_quitOnLastWindow = false;
+    bool m_endingSession = false;
 };
 
 } // namespace app

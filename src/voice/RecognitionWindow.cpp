@@ -18,6 +18,7 @@
 #include "app/HostServices.h"
 #include "app/Logging.h"
 #include "app/RunDirectoryRule.h"
+#include "app/SessionEnd.h"
 #include "app/TextOps.h"
 #include "app/WindowLook.h"
 #include "app/WindowManager.h"
@@ -61,6 +62,13 @@ RecognitionWindow::RecognitionWindow(const RecognitionServices& services, QWidge
         m_recognizer->setRecognizedHandler([this](const app::Text& phrase) { phraseRecognized(phrase); });
     }
     runCreation();
+    // the display gone: Qt ends the process, and only the text can still be kept
+    app::atAbruptExit(this, [this] {
+        if (m_lastChangeUnsaved) {
+            m_lastChangeUnsaved = false;
+            keepUnsavedTranscript(false);
+        }
+    });
 }
 
 RecognitionWindow::~RecognitionWindow()
@@ -226,8 +234,10 @@ void RecognitionWindow::saveTranscript()
     setWindowTitle(kWindowTitle + QStringLiteral(" - 记录未保存：") + reason);
 }
 
-void RecognitionWindow::keepUnsavedTranscript()
+void RecognitionWindow::keepUnsavedTranscript(bool displayThere)
 {
+    // at the session's end nobody is left to read a message, and it would hold up the end
+    const bool tellTheUser = displayThere && !app::sessionEnding();
     const app::Text content = m_transcriptBox->content();
     // the user's alone, like what is typed or heard: made 0700, its files 0600
     const app::UserDataLocation data = app::userDataLocation();
@@ -239,6 +249,8 @@ void RecognitionWindow::keepUnsavedTranscript()
     errno = 0;
     if (distrust.empty() && rescue.save(content)) {
         qCInfo(lcFiles) << "unsaved transcript kept in" << rescue.path().c_str();
+        if (!tellTheUser)
+            return;
         m_services.host.messageBox(
             app::qStringToGbk(QStringLiteral("本次识别的记录没能保存到 %1。\n\n它已另存为 %2。")
                                   .arg(QString::fromStdString(m_transcript.path().string()),
@@ -249,7 +261,9 @@ void RecognitionWindow::keepUnsavedTranscript()
     const QString reason = distrust.empty() ? app::writeFailureReason(rescue.path(), errno)
                                             : QString::fromUtf8(distrust.c_str());
     qCInfo(lcFiles) << "unsaved transcript could not be kept in" << rescue.path().c_str() << ":" << reason;
-    const bool onClipboard = m_services.host.setClipboardText(content);
+    const bool onClipboard = displayThere && m_services.host.setClipboardText(content);
+    if (!tellTheUser)
+        return;
     m_services.host.messageBox(
         app::qStringToGbk(QStringLiteral("本次识别的记录没能保存到 %1，也没能另存为 %2（%3）。\n\n%4")
                               .arg(QString::fromStdString(m_transcript.path().string()),
@@ -263,7 +277,7 @@ void RecognitionWindow::closeEvent(QCloseEvent* event)
 {
     if (m_lastChangeUnsaved) {
         m_lastChangeUnsaved = false;
-        keepUnsavedTranscript();
+        keepUnsavedTranscript(true);
     }
     QWidget::closeEvent(event);
 }

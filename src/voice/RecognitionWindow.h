@@ -89,7 +89,7 @@ private:
     void runCreation();
     void startListening();
     void tellOfStandInEngine();
-    void keepUnsavedTranscript();
+    void keepUnsavedTranscript(bool displayThere);
 
     RecognitionServices m_services;
     std::unique_ptr<SpeechRecognizer> m_recognizer;
