@@ -10,7 +10,7 @@ runs=${BENCH_RUNS:-20}
 log=$build/bench.log
 
 cmake -S . -B $build -DCMAKE_BUILD_TYPE=Release -DMARQETH_BENCH=ON >/dev/null
-cmake --build $build -j "$(nproc)" --target marqeth marqeth-pinyin sphinx_listen bench_pinyin \
+cmake --build $build -j "$(nproc)" --target marqeth marqeth-pinyin sphinx_listen bench_pinyin bench_text_readings \
   bench_plain_window bench_startup_probe bench_speech sphinx_bench bench_save bench_click >/dev/null
 : >"$log"
 
@@ -34,6 +34,7 @@ collect() { # label command... : keeps the ROW lines, logs the rest, notes a fai
 
 echo "measuring; details in $log" >&2
 collect "look-up" bash bench/pinyin/run.sh $build 15
+collect "whole texts" bash bench/pinyin/text.sh $build 10
 # A start scatters by a fifth from round to round on a shared machine: twice the rounds keep the
 # median steady between runs, at under a second a round.
 collect "start-up" bash bench/startup/startup.sh $build "$((runs * 2))"

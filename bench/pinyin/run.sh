@@ -10,11 +10,7 @@ ours=$("$build/bench/pinyin/bench_pinyin" --benchmark_repetitions="$runs" --benc
   --benchmark_format=csv 2>/dev/null | awk -F, '/_median"/ {printf "%.1f\n", $3; exit}')
 
 npm_dir=$build/npm
-if [ ! -d "$npm_dir/node_modules/pinyin-pro" ]; then
-  echo "installing pinyin-pro into $npm_dir" >&2
-  mkdir -p "$npm_dir"
-  npm install --prefix "$npm_dir" --no-audit --no-fund --silent pinyin-pro >&2
-fi
+bash "$here/install-pinyin-pro.sh" "$npm_dir"
 read -r anchor anchor_runs count < <("$build/src/marqeth-pinyin" --table | awk -F'\t' '$2 != "" {print $2}' |
   node "$here/pinyin-pro.mjs" "$npm_dir" "$runs")
 echo "pinyin-pro $(node -p "require('$(realpath "$npm_dir")/node_modules/pinyin-pro/package.json').version"): $anchor ns per character over $count characters" >&2

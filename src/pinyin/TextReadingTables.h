@@ -17,8 +17,10 @@ inline constexpr std::size_t kFirstLevelNodeCount = 11653;
 inline constexpr std::size_t kWordChoiceCount = 30393;
 inline constexpr std::size_t kMaxWordLength = 8;
 inline constexpr unsigned kChoiceBits = 4;
+inline constexpr std::uint8_t kChosenFlag = 0x80;
+inline constexpr unsigned kPairSlotBits = 16;
 /** The cost of a character that no word holds, as if it had a frequency of one half. */
-inline constexpr std::uint8_t kUnknownCharacterCost = 147;
+inline constexpr std::uint8_t kUnknownCharacterCost = 111;
 
 /** Reading r (1-based; 0 is no reading): toneless syllable, ü written v, then the tone digit 1-5. */
 extern const std::array<const char*, kReadingCount> readings;
@@ -44,10 +46,12 @@ extern const std::array<std::uint16_t, kCharacterReadingCount> characterReadings
 /**
  * The word trie, breadth first: nodes 0 to kFirstLevelNodeCount - 1 are the first characters in code
  * order; the children of node n, in code order, are nodes nodeFirstChild[n] to nodeFirstChild[n + 1] - 1.
- * nodeCosts[n] is 0 when no word ends at n, else the word's cost: 8 times minus the natural log of its
- * share of the word list's frequencies.
+ * nodeCosts[n] is 0 when no word ends at n, else the word's cost: 6 times minus the natural log of its
+ * share of the word list's frequencies, with kChosenFlag set when the word has an entry in wordChoices.
  */
 extern const char16_t nodeCharacters[kNodeCount + 1];
+/** The first-level node of each character of the range, 0xFFFF for none: no search for the first step. */
+extern const std::array<std::uint16_t, kEndRangeCharacter - kFirstRangeCharacter> firstLevelNodes;
 extern const std::array<std::uint32_t, kNodeCount + 1> nodeFirstChild;
 extern const std::array<std::uint8_t, kNodeCount> nodeCosts;
 
@@ -60,5 +64,13 @@ struct WordChoice
 
 /** The words that do not read every character with its first reading, by node. */
 extern const std::array<WordChoice, kWordChoiceCount> wordChoices;
+
+/**
+ * The second-level nodes by their first two characters a, b: key (a << 16) | b at slot
+ * (key * 0x9E3779B1) >> (32 - kPairSlotBits) or the first free slot after it; 0 marks a free slot.
+ */
+extern const std::array<std::uint32_t, std::size_t{1} << kPairSlotBits> pairKeys;
+/** The node of each key of pairKeys, less kFirstLevelNodeCount. */
+extern const std::array<std::uint16_t, std::size_t{1} << kPairSlotBits> pairNodes;
 
 } // namespace pinyin::tables

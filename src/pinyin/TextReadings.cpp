@@ -21,67 +21,103 @@ std::uint32_t childNode(std::uint32_t node, char32_t character)
     if (character > 0xFFFF) {
         return kNoNode;
     }
-    const std::uint32_t begin = node == kNoNode ? 0 : t::nodeFirstChild[node];
-    const std::uint32_t end = node == kNoNode ? t::kFirstLevelNodeCount : t::nodeFirstChild[node + 1];
+    if (node == kNoNode) {
+        if (character < t::kFirstRangeCharacter || character >= t::kEndRangeCharacter) {
+            return kNoNode;
+        }
+        const std::uint16_t first = t::firstLevelNodes[character - t::kFirstRangeCharacter];
+        return first == 0xFFFF ? kNoNode : first;
+    }
+    const std::uint32_t begin = t::nodeFirstChild[node];
+    const std::uint32_t count = t::nodeFirstChild[node + 1] - begin;
     const char16_t* first = t::nodeCharacters + begin;
-    const char16_t* last = t::nodeCharacters + end;
+    const char16_t* last = first + count;
     const char16_t* found = std::lower_bound(first, last, static_cast<char16_t>(character));
     return found != last && *found == character ? static_cast<std::uint32_t>(found - t::nodeCharacters)
                                                 : kNoNode;
 }
 
+/** The second-level node of the words that begin with the two characters; kNoNode when none does. */
+std::uint32_t pairNode(char32_t first, char32_t second)
+{
+    if (first > 0xFFFF || second > 0xFFFF) {
+        return kNoNode;
+    }
+    const std::uint32_t key = (static_cast<std::uint32_t>(first) << 16) | static_cast<std::uint32_t>(second);
+    constexpr std::uint32_t kMask = (std::uint32_t{1} << t::kPairSlotBits) - 1;
+    for (std::uint32_t slot = (key * 0x9E3779B1u) >> (32 - t::kPairSlotBits);; slot = (slot + 1) & kMask) {
+        if (t::pairKeys[slot] == key) {
+            return t::pairNodes[slot] + static_cast<std::uint32_t>(t::kFirstLevelNodeCount);
+        }
+        if (t::pairKeys[slot] == 0) {
+            return kNoNode;
+        }
+    }
+}
+
 std::uint32_t wordChoices(std::uint32_t node)
 {
+    if ((t::nodeCosts[node] & t::kChosenFlag) == 0) {
+        return 0;
+    }
     const auto found = std::lower_bound(t::wordChoices.begin(), t::wordChoices.end(), node,
                                         [](const t::WordChoice& c, std::uint32_t n) { return c.node < n; });
     return found != t::wordChoices.end() && found->node == node ? found->choices : 0;
 }
 
-/** A character of the text being read: where it is, and its code when it has readings. */
-struct Position
+/** A character of the text being read, and the best way found to read the text from it on. */
+struct Cell
 {
-    std::size_t offset;
-    std::size_t length;
     char32_t character; // 0 for everything without a reading
+    std::uint32_t cost; // of the cheapest cut of the run from here to its end
+    std::uint32_t node; // the last node of the word that starts here in that cut, kNoNode for none
+    std::uint32_t length;
 };
 
 /**
  * Reads one run of Hanzi: cuts it into the words of least total cost (each cost is minus the log of
  * the word's share, so the cheapest cut is the most probable one), then reads each character as its
- * word does.
+ * word does. The run's cells are followed by one more, whose cost counts as 0.
  */
-void readRun(std::span<const Position> run, std::span<ReadingId> out)
+void readRun(std::span<Cell> cells, std::span<CharacterReading> out)
 {
-    const std::size_t n = run.size();
-    struct Step
-    {
-        std::uint32_t cost;
-        std::uint32_t node; // the word's last node, kNoNode for a character that no word holds
-        std::uint8_t length;
-    };
-    std::vector<Step> best(n + 1, Step{0, kNoNode, 0});
+    const std::size_t n = cells.size() - 1;
+    cells[n].cost = 0;
     for (std::size_t i = n; i-- > 0;) {
-        Step step{t::kUnknownCharacterCost + best[i + 1].cost, kNoNode, 1};
+        Cell& cell = cells[i];
+        cell.cost = t::kUnknownCharacterCost + cells[i + 1].cost;
+        cell.node = kNoNode;
+        cell.length = 1;
         std::uint32_t node = kNoNode;
-        for (std::size_t length = 1; length <= t::kMaxWordLength && i + length <= n; ++length) {
-            node = childNode(node, run[i + length - 1].character);
+        const std::size_t longest = std::min(t::kMaxWordLength, n - i);
+        for (std::size_t length = 1; length <= longest; ++length) {
+            node = length == 2 ? pairNode(cell.character, cells[i + 1].character)
+                               : childNode(node, cells[i + length - 1].character);
             if (node == kNoNode) {
                 break;
             }
-            const std::uint8_t cost = t::nodeCosts[node];
-            if (cost != 0 && cost + best[i + length].cost <= step.cost) {
+            const std::uint32_t wordCost = t::nodeCosts[node] & ~t::kChosenFlag & 0xFFu;
+            const std::uint32_t cost = wordCost + cells[i + length].cost;
+            if (wordCost != 0 && cost <= cell.cost) {
                 // a tie goes to the longer word
-                step = Step{cost + best[i + length].cost, node, static_cast<std::uint8_t>(length)};
+                cell.cost = cost;
+                cell.node = node;
+                cell.length = static_cast<std::uint32_t>(length);
             }
         }
-        best[i] = step;
     }
-    for (std::size_t i = 0; i < n; i += best[i].length) {
-        const std::uint32_t choices = best[i].node == kNoNode ? 0 : wordChoices(best[i].node);
-        for (std::size_t k = 0; k < best[i].length; ++k) {
-            const std::span<const ReadingId> readings = hanziReadings(run[i + k].character);
+    for (std::size_t i = 0; i < n; i += cells[i].length) {
+        const std::uint32_t choices = cells[i].node == kNoNode ? 0 : wordChoices(cells[i].node);
+        for (std::size_t k = 0; k < cells[i].length; ++k) {
             const std::size_t choice = (choices >> (t::kChoiceBits * k)) & ((1u << t::kChoiceBits) - 1);
-            out[i + k] = choice < readings.size() ? readings[choice] : readings.front();
+            const char32_t character = cells[i + k].character;
+            if (choice == 0 && character >= t::kFirstRangeCharacter && character < t::kEndRangeCharacter) {
+                out[i + k].reading =
+                    t::characterReadings[t::characterReadingStart[character - t::kFirstRangeCharacter]];
+                continue;
+            }
+            const std::span<const ReadingId> readings = hanziReadings(character);
+            out[i + k].reading = choice < readings.size() ? readings[choice] : readings.front();
         }
     }
 }
@@ -104,26 +140,36 @@ bool isNumeral(char32_t c)
 
 /** 不 reads bú before a fourth tone; 一 reads yí before a fourth tone and yì before the others,
     except as a number (第一, 十一, 一二三) or at the end of a phrase. */
-void applyToneSandhi(std::span<const Position> positions, std::span<ReadingId> readings)
+void applyToneSandhi(std::span<const Cell> positions, std::span<CharacterReading> items)
 {
     static const ReadingId bu4 = readingOf(U'不', "bu4");
     static const ReadingId bu2 = readingOf(U'不', "bu2");
     static const ReadingId yi1 = readingOf(U'一', "yi1");
     static const ReadingId yi2 = readingOf(U'一', "yi2");
     static const ReadingId yi4 = readingOf(U'一', "yi4");
-    for (std::size_t i = 0; i + 1 < positions.size(); ++i) {
-        const int nextTone = readingTone(readings[i + 1]);
+    for (std::size_t i = 0; i + 1 < items.size(); ++i) {
+        const int nextTone = readingTone(items[i + 1].reading);
         if (nextTone == 0) {
             continue;
         }
-        if (readings[i] == bu4 && nextTone == 4) {
-            readings[i] = bu2;
-        } else if (readings[i] == yi1 && !isNumeral(positions[i + 1].character) &&
+        ReadingId& reading = items[i].reading;
+        if (reading == bu4 && nextTone == 4) {
+            reading = bu2;
+        } else if (reading == yi1 && !isNumeral(positions[i + 1].character) &&
                    (i == 0 ||
                     (!isNumeral(positions[i - 1].character) && positions[i - 1].character != U'第'))) {
-            readings[i] = nextTone == 4 ? yi2 : nextTone == 5 ? yi1 : yi4;
+            reading = nextTone == 4 ? yi2 : nextTone == 5 ? yi1 : yi4;
         }
     }
+}
+
+bool hasHanziReading(char32_t character)
+{
+    if (character >= t::kFirstRangeCharacter && character < t::kEndRangeCharacter) {
+        const std::size_t at = character - t::kFirstRangeCharacter;
+        return t::characterReadingStart[at] != t::characterReadingStart[at + 1];
+    }
+    return !hanziReadings(character).empty();
 }
 
 } // namespace
@@ -151,35 +197,40 @@ std::span<const ReadingId> hanziReadings(char32_t character)
 
 std::vector<CharacterReading> readText(std::string_view utf8, const TextReadingOptions& options)
 {
-    std::vector<Position> positions;
-    positions.reserve(utf8.size() / 2 + 1);
+    std::vector<CharacterReading> out;
+    std::vector<Cell> cells;
+    out.reserve(utf8.size());
+    cells.reserve(utf8.size() + 1);
     for (std::size_t offset = 0; offset < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[offset]);
+        if (lead < 0x80) {
+            out.push_back({offset, 1, 0});
+            cells.push_back({0, 0, kNoNode, 1});
+            ++offset;
+            continue;
+        }
         const Utf8Character decoded = decodeUtf8(utf8.substr(offset));
         const std::size_t length = decoded.length == 0 ? 1 : decoded.length;
-        const bool hasReading = decoded.length != 0 && !hanziReadings(decoded.character).empty();
-        positions.push_back({offset, length, hasReading ? decoded.character : 0});
+        const bool hasReading = decoded.length != 0 && hasHanziReading(decoded.character);
+        out.push_back({offset, length, 0});
+        cells.push_back({hasReading ? decoded.character : 0, 0, kNoNode, 1});
         offset += length;
     }
-    std::vector<ReadingId> readings(positions.size(), 0);
-    for (std::size_t i = 0; i < positions.size();) {
-        if (positions[i].character == 0) {
+    cells.push_back({0, 0, kNoNode, 1});
+    for (std::size_t i = 0; i < out.size();) {
+        if (cells[i].character == 0) {
             ++i;
             continue;
         }
         std::size_t end = i;
-        while (end < positions.size() && positions[end].character != 0) {
+        while (cells[end].character != 0) {
             ++end;
         }
-        readRun(std::span(positions).subspan(i, end - i), std::span(readings).subspan(i, end - i));
+        readRun(std::span(cells).subspan(i, end - i + 1), std::span(out).subspan(i, end - i));
         i = end;
     }
     if (options.toneSandhi) {
-        applyToneSandhi(positions, readings);
-    }
-    std::vector<CharacterReading> out;
-    out.reserve(positions.size());
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-        out.push_back({positions[i].offset, positions[i].length, readings[i]});
+        applyToneSandhi(cells, out);
     }
     return out;
 }

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Whole sentences read in context, ours beside pinyin-pro on the same sentences in the same run: the
+# polyphone accuracy over the development split of the CPP benchmark, the time per sentence, the peak
+# memory of converting them all from the command line, and the wall time of one short conversion.
+# Usage: bench/pinyin/text.sh build-dir rounds. Prints ROW lines on stdout, the rest on stderr.
+set -euo pipefail
+build=$1 rounds=${2:-10}
+here=$(cd "$(dirname "$0")" && pwd)
+data=${MARQETH_CPP_DIR:-$here/../../../shared/data/cpp-polyphones}
+if [ ! -f "$data/dev.sent" ] || [ ! -f "$data/dev.lb" ]; then
+  echo "no CPP development split (dev.sent, dev.lb) in $data; set MARQETH_CPP_DIR" >&2
+  exit 1
+fi
+npm_dir=$build/npm
+bash "$here/install-pinyin-pro.sh" "$npm_dir"
+cli=$build/src/marqeth-pinyin
+
+read -r ours_right total ours_ns < <("$build/bench/pinyin/bench_text_readings" "$data/dev.sent" "$data/dev.lb" "$rounds")
+read -r anchor_right anchor_total anchor_ns < <(node "$here/pinyin-pro-text.mjs" "$npm_dir" "$data/dev.sent" "$data/dev.lb" "$rounds")
+[ "$total" = "$anchor_total" ] || { echo "ours read $total sentences, pinyin-pro $anchor_total" >&2; exit 1; }
+echo "CPP development split: ours $ours_right/$total, pinyin-pro $anchor_right/$total polyphones right" >&2
+
+# the sentences without the marks around their polyphone, as a user would feed them
+plain=$(mktemp /tmp/marqeth-cpp-plain.XXXXXX)
+trap 'rm -f "$plain"' EXIT
+sed 's/\xe2\x96\x81//g' "$data/dev.sent" >"$plain"
+
+# peak RSS (MB) and median wall time (ms) of a command over some runs, standard input from a file
+measure() { # runs input command...
+  python3 - "$@" <<'PY'
+import resource, statistics, subprocess, sys, time
+runs, stdin_path, command = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
+walls = []
+for _ in range(runs + 1):
+    with open(stdin_path, "rb") as stdin:
+        start = time.perf_counter()
+        subprocess.run(command, stdin=stdin, stdout=subprocess.DEVNULL, check=True)
+        walls.append((time.perf_counter() - start) * 1000)
+peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
+print(f"{peak:.1f} {statistics.median(walls[1:]):.2f}")
+PY
+}
+read -r ours_mb _ < <(measure 3 "$plain" "$cli" --text)
+read -r anchor_mb _ < <(measure 3 "$plain" node "$here/pinyin-pro-text.mjs" "$npm_dir" convert)
+read -r _ ours_ms < <(measure 20 /dev/null "$cli" --text 行长)
+read -r _ anchor_ms < <(measure 20 /dev/null node "$here/pinyin-pro-text.mjs" "$npm_dir" convert 行长)
+
+percent() { awk -v r="$1" -v t="$2" 'BEGIN { printf "%.2f", 100 * r / t }'; }
+printf 'ROW\tCPP dev polyphones read right, %% (pinyin-pro 3.29.5)\t%s\t%s\t1\n' \
+  "$(percent "$ours_right" "$total")" "$(percent "$anchor_right" "$total")"
+printf 'ROW\treading one CPP dev sentence, us (pinyin-pro)\t%s\t%s\t%s\n' \
+  "$(awk -v n="$ours_ns" 'BEGIN { printf "%.2f", n / 1000 }')" "$(awk -v n="$anchor_ns" 'BEGIN { printf "%.1f", n / 1000 }')" "$rounds"
+printf 'ROW\tpeak RSS, all CPP dev sentences through --text, MB (node + pinyin-pro)\t%s\t%s\t3\n' "$ours_mb" "$anchor_mb"
+printf 'ROW\tmarqeth-pinyin --text 行长, ms wall (node + pinyin-pro)\t%s\t%s\t20\n' "$ours_ms" "$anchor_ms"
