@@ -5,14 +5,13 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "OtherUser.h"
 #include "TemporaryFolder.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +22,20 @@ enum class DataHome
 {
     Unset,
     Absolute,
-    Relative
+    Relative,
+    InsidePrefix // the private library folder of the installed program: <prefix>/lib
+};
+
+// What another user, or a careless mode, left in the way before the start.
+enum class Planted
+{
+    Nothing,
+    PortableGroupWritable,    // the copied program's folder 0775
+    PortableOpenToAll,        // 1777, like /tmp
+    PortableOfAStranger,      // owned by another user
+    DataFolderLinkToStranger, // the data folder a link into another user's folder
+    DataFolderOpenToAll,      // the data folder 0777
+    DataHomeOpenToAll,        // XDG_DATA_HOME 0777
 };
 enum class HomeFolder
 {
@@ -41,6 +53,8 @@ struct Case
     HomeFolder home;
     const char* expectedFolder;  // under the test's root
     const char* expectedFailure; // empty when the start goes on
+    Planted planted = Planted::Nothing;
+    const char* folderAtFault = nullptr; // the folder the message names, when not the one expected
 };
 
 const Case kCases[] = {
@@ -58,7 +72,26 @@ const Case kCases[] = {
      "home/.local/share/marqeth", "Permission denied"},
     {"InstalledFolderTakenByFile", "usr/bin", true, DataHome::Unset, HomeFolder::TakenByFile,
      "home/.local/share/marqeth", "Not a directory"},
+    {"PortableGroupWritable", "portable-rw", true, DataHome::Unset, HomeFolder::Writable, "portable-rw",
+     "其他用户可以写入", Planted::PortableGroupWritable},
+    {"PortableOpenToAllAsRoot", "portable-rw", false, DataHome::Unset, HomeFolder::Writable, "portable-rw",
+     "chmod go-w", Planted::PortableOpenToAll},
+    {"PortableOfAStrangerAsRoot", "portable-rw", false, DataHome::Unset, HomeFolder::Writable, "portable-rw",
+     "属于另一个用户", Planted::PortableOfAStranger},
+    {"InstalledDataFolderLinkToStranger", "usr/bin", true, DataHome::Unset, HomeFolder::Writable,
+     "home/.local/share/marqeth", "符号链接", Planted::DataFolderLinkToStranger},
+    {"InstalledDataFolderOpenToAllAsRoot", "usr/bin", false, DataHome::Unset, HomeFolder::Writable,
+     "home/.local/share/marqeth", "其他用户可以写入", Planted::DataFolderOpenToAll},
+    {"InstalledDataHomeOpenToAll", "usr/bin", true, DataHome::Absolute, HomeFolder::Writable, "data/marqeth",
+     "其他用户可以写入", Planted::DataHomeOpenToAll, "data"},
+    {"InstalledDataHomeInsidePrefixAsRoot", "usr/bin", false, DataHome::InsidePrefix, HomeFolder::Writable,
+     "usr/lib/marqeth", "安装目录", Planted::Nothing},
 };
+
+bool refused(const Case& c)
+{
+    return *c.expectedFailure != '\0';
+}
 
 void PrintTo(const Case& c, std::ostream* out)
 {
@@ -70,12 +103,12 @@ class RunDirectoryRuleTest : public testing::TestWithParam<Case>
 protected:
     void SetUp() override
     {
-        const passwd* nobody = ::getpwnam("nobody");
-        ASSERT_NE(nobody, nullptr);
-        m_nobody = nobody->pw_uid;
-        m_nogroup = nobody->pw_gid;
+        const std::optional<testsupport::UserIds> nobody = testsupport::nobodyUser();
+        ASSERT_TRUE(nobody);
+        m_nobody = nobody->uid;
+        m_nogroup = nobody->gid;
         fs::permissions(m_root, fs::perms(0755));
-        for (const char* folder : {"usr/bin", "portable-rw", "portable-ro", "data"})
+        for (const char* folder : {"usr/bin", "usr/lib", "portable-rw", "portable-ro", "data"})
             fs::create_directories(m_root / folder);
         for (const char* folder : {"usr/bin", "portable-rw", "portable-ro"})
             std::ofstream(m_root / folder / "marqeth") << "program";
@@ -89,10 +122,46 @@ protected:
         fs::create_directories(m_root / "home");
         ASSERT_EQ(::chown((m_root / "home").c_str(), c.home == HomeFolder::NotWritable ? 0 : owner, group),
                   0);
+        plant(c.planted, owner, group);
         if (c.home == HomeFolder::TakenByFile) {
             fs::create_directories(m_root / "home/.local/share");
             std::ofstream(m_root / "home/.local/share/marqeth") << "not a folder";
             ASSERT_EQ(::chown((m_root / "home/.local").c_str(), owner, group), 0);
+        }
+    }
+
+    void plant(Planted planted, uid_t owner, gid_t group)
+    {
+        constexpr uid_t kStranger = 12345;
+        const fs::path dataFolder = m_root / "home/.local/share/marqeth";
+        switch (planted) {
+        case Planted::Nothing:
+            break;
+        case Planted::PortableGroupWritable:
+            fs::permissions(m_root / "portable-rw", fs::perms(0775));
+            break;
+        case Planted::PortableOpenToAll:
+            fs::permissions(m_root / "portable-rw", fs::perms(01777));
+            break;
+        case Planted::PortableOfAStranger:
+            ASSERT_EQ(::chown((m_root / "portable-rw").c_str(), kStranger, kStranger), 0);
+            break;
+        case Planted::DataFolderLinkToStranger:
+            fs::create_directories(m_root / "stranger");
+            ASSERT_EQ(::chown((m_root / "stranger").c_str(), kStranger, kStranger), 0);
+            fs::create_directories(dataFolder.parent_path());
+            fs::create_directory_symlink(m_root / "stranger", dataFolder);
+            for (const fs::path& mine : {m_root / "home/.local", m_root / "home/.local/share"})
+                ASSERT_EQ(::chown(mine.c_str(), owner, group), 0);
+            ASSERT_EQ(::lchown(dataFolder.c_str(), kStranger, kStranger), 0);
+            break;
+        case Planted::DataFolderOpenToAll:
+            fs::create_directories(dataFolder);
+            fs::permissions(dataFolder, fs::perms(0777));
+            break;
+        case Planted::DataHomeOpenToAll:
+            fs::permissions(m_root / "data", fs::perms(0777));
+            break;
         }
     }
 
@@ -115,10 +184,11 @@ protected:
             case DataHome::Relative:
                 ::setenv("XDG_DATA_HOME", "data", 1);
                 break;
+            case DataHome::InsidePrefix:
+                ::setenv("XDG_DATA_HOME", (m_root / "usr/lib").c_str(), 1);
+                break;
             }
-            if (c.asNobody &&
-                (::setgroups(0, nullptr) != 0 || ::setresgid(m_nogroup, m_nogroup, m_nogroup) != 0 ||
-                 ::setresuid(m_nobody, m_nobody, m_nobody) != 0))
+            if (c.asNobody && !testsupport::becomeUser({m_nobody, m_nogroup}))
                 ::_exit(99);
             const app::RunDirectoryChoice choice =
                 app::chooseRunDirectory(m_root / c.executableFolder / "marqeth", layout());
@@ -160,8 +230,9 @@ TEST_P(RunDirectoryRuleTest, ChoosesTheFolderAndCreatesItOnlyForTheInstalledProg
     const std::string failure = answer.substr(answer.find('\n') + 1);
     EXPECT_EQ(folder, expected.string());
 
-    if (*c.expectedFailure) {
-        EXPECT_NE(failure.find(expected.string()), std::string::npos)
+    if (refused(c)) {
+        const fs::path atFault = c.folderAtFault ? m_root / c.folderAtFault : expected;
+        EXPECT_NE(failure.find(atFault.string()), std::string::npos)
             << "the message names no folder: " << failure;
         EXPECT_NE(failure.find(c.expectedFailure), std::string::npos) << failure;
     } else {
@@ -170,7 +241,7 @@ TEST_P(RunDirectoryRuleTest, ChoosesTheFolderAndCreatesItOnlyForTheInstalledProg
 
     // A copied executable creates nothing; the installed one, its folder, the user's own and private.
     const bool installed = std::string(c.executableFolder) == "usr/bin";
-    if (installed && !*c.expectedFailure) {
+    if (installed && !refused(c)) {
         struct stat st = {};
         ASSERT_EQ(::stat(expected.c_str(), &st), 0) << "the folder was not created";
         EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -180,6 +251,11 @@ TEST_P(RunDirectoryRuleTest, ChoosesTheFolderAndCreatesItOnlyForTheInstalledProg
         EXPECT_FALSE(fs::exists(m_root / "home/.local"));
         EXPECT_FALSE(fs::exists(m_root / "data/marqeth"));
     }
+    // A folder refused is never made, and never used elsewhere: not in the stranger's folder either.
+    if (installed && refused(c) && c.home == HomeFolder::Writable) {
+        EXPECT_TRUE(!fs::exists(m_root / "stranger") || fs::is_empty(m_root / "stranger"));
+    }
+    EXPECT_FALSE(fs::exists(m_root / "usr/lib/marqeth"));
     // Nothing is ever written beside the installed executable, not even by root.
     EXPECT_EQ(std::distance(fs::directory_iterator(m_root / "usr/bin"), fs::directory_iterator()), 1);
     EXPECT_FALSE(fs::exists(m_root / "usr/marqeth"));

@@ -9,9 +9,12 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -102,6 +105,72 @@ TEST_F(SkinLoading, AnythingButOurEngineIsReplacedBeforeLoading)
         fs::remove(enginePath());
     }
     ::unsetenv("SKINS_TEST_RAN_MARK");
+}
+
+// The swap an attacker makes: an inotify loop that renames another library, padded to the engine's
+// size, over the engine the moment it is opened for its check. Whatever the timing, the library
+// mapped is the one whose bytes were checked; the other one's constructor never runs.
+TEST_F(SkinLoading, ALibraryRenamedOverTheEngineDuringItsCheckIsNeverLoaded)
+{
+    constexpr int kStarts = 300;
+    const fs::path mark = m_directory / "foreign-code-ran";
+    const fs::path foreign = m_directory / "foreign.so";
+    const fs::path genuine = m_directory / "genuine.so";
+    std::string padded = readBytes(NOT_AN_ENGINE);
+    ASSERT_LT(padded.size(), carriedEngine().size());
+    padded.resize(carriedEngine().size(), '\0');
+    testsupport::writeBytes(genuine, carriedEngine());
+
+    int stopSwapping[2];
+    ASSERT_EQ(::pipe(stopSwapping), 0);
+    const pid_t swapper = ::fork();
+    if (swapper == 0) {
+        ::close(stopSwapping[1]);
+        const int watch = ::inotify_init1(0);
+        if (watch < 0 || ::inotify_add_watch(watch, m_directory.c_str(), IN_OPEN) < 0)
+            ::_exit(2);
+        pollfd waits[2] = {{watch, POLLIN, 0}, {stopSwapping[0], POLLIN, 0}};
+        alignas(inotify_event) char events[4096];
+        while (::poll(waits, 2, -1) > 0 && !(waits[1].revents & (POLLIN | POLLHUP))) {
+            const ssize_t got = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len > 0 && std::strcmp(event->name, skins::kEngineFileName) == 0)
+                    ::rename(foreign.c_str(), enginePath().c_str()); // fails once used: nothing to swap
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        ::_exit(0);
+    }
+    ::close(stopSwapping[0]);
+
+    ::setenv("SKINS_TEST_RAN_MARK", mark.c_str(), 1);
+    int foreignLoads = 0;
+    int loaded = 0;
+    for (int start = 0; start < kStarts; ++start) {
+        // put in place by renames, which the swapper does not react to
+        fs::copy_file(genuine, m_directory / "engine.tmp", fs::copy_options::overwrite_existing);
+        fs::rename(m_directory / "engine.tmp", enginePath());
+        testsupport::writeBytes(m_directory / "foreign.tmp", padded);
+        fs::rename(m_directory / "foreign.tmp", foreign);
+        const pid_t loader = ::fork();
+        if (loader == 0) {
+            skins::applySkin(23);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(loader, &status, 0), loader);
+        loaded += WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 1 : 0;
+        if (fs::exists(mark)) {
+            ++foreignLoads;
+            fs::remove(mark);
+        }
+    }
+    ::unsetenv("SKINS_TEST_RAN_MARK");
+    ::close(stopSwapping[1]);
+    ASSERT_EQ(::waitpid(swapper, nullptr, 0), swapper);
+    EXPECT_EQ(foreignLoads, 0) << "the swapped-in library's code ran in " << foreignLoads << " of " << kStarts
+                               << " starts (" << loaded << " loaded an engine)";
 }
 
 TEST_F(SkinLoading, AForeignFileThatCannotBeReplacedIsFatalAndNeverLoaded)

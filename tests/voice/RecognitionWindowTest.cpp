@@ -482,6 +482,9 @@ void RecognitionWindowTest::closingWithTheLastChangeUnsavedKeepsTheText()
         QCOMPARE(readBytes(rescue), text);
         QVERIFY2(message.find(gbk(rescue.string())) != std::string::npos, message.c_str());
         QCOMPARE(m_log.size(), size_t(1));
+        // what was typed or heard is the user's alone, whatever the umask
+        QCOMPARE(fs::status(unsavedFolder).permissions(), fs::perms::owner_all);
+        QCOMPARE(fs::status(rescue).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     } else {
         QVERIFY(!fs::exists(rescue));
         QCOMPARE(m_log.front(), "clipboard " + text);

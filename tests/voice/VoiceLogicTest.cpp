@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Bytes.h"
 #include "Gbk.h"
@@ -188,6 +190,57 @@ TEST(TranscriptFile, NeverTakesTheNameOfAnExistingEntry)
     // The name stays with the opening: a later save goes to the same file even though it now exists.
     ASSERT_TRUE(afterFile.save("later opening, more"));
     EXPECT_EQ(readBytes(second), "later opening, more");
+}
+
+// Two openings in the same second choose the same free name; the one that saves first keeps it.
+TEST(TranscriptFile, TheNameIsClaimedAtTheFirstSaveAgainstAnyOtherOpeningOrLink)
+{
+    const struct
+    {
+        const char* what;
+        void (*before)(const fs::path& chosen); // runs after the name was chosen, before the save
+        const char* otherContent;               // what stands under the chosen name afterwards
+    } cases[] = {
+        {"another opening of this process",
+         [](const fs::path& chosen) {
+             voice::TranscriptFile other(chosen.parent_path(), kStamp);
+             ASSERT_TRUE(other.save("other opening"));
+         },
+         "other opening"},
+        {"an opening in another process",
+         [](const fs::path& chosen) {
+             const pid_t child = ::fork();
+             if (child == 0) {
+                 voice::TranscriptFile other(chosen.parent_path(), kStamp);
+                 ::_exit(other.save("other process") ? 0 : 1);
+             }
+             int status = 0;
+             ASSERT_EQ(::waitpid(child, &status, 0), child);
+             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+         },
+         "other process"},
+        {"a link planted under the name",
+         [](const fs::path& chosen) { fs::create_symlink(chosen.parent_path() / "notes.txt", chosen); },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TemporaryFolder folder{"marqeth-voice"};
+        const fs::path notes = folder.path() / "notes.txt";
+        writeBytes(notes, "the user's notes");
+        voice::TranscriptFile file(folder.path(), kStamp);
+        const fs::path chosen = file.path();
+        c.before(chosen);
+        ASSERT_TRUE(file.save("this opening"));
+        EXPECT_EQ(file.path(), named(folder.path(), "2021年6月1日8时5分9秒(2).txt"));
+        EXPECT_EQ(readBytes(file.path()), "this opening");
+        if (c.otherContent) {
+            EXPECT_EQ(readBytes(chosen), c.otherContent);
+        }
+        EXPECT_EQ(readBytes(notes), "the user's notes");
+        ASSERT_TRUE(file.save("this opening, more"));
+        EXPECT_EQ(readBytes(file.path()), "this opening, more");
+    }
 }
 
 TEST(TranscriptFile, AFailedSaveKeepsTheOldContentAndTheNextOneTriesAgain)
