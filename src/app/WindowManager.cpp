@@ -2,11 +2,14 @@
 
 #include <vector>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
 #include <QScreen>
+#include <QWindow>
 
 #include "app/SessionEnd.h"
 
@@ -61,6 +64,48 @@ bool isUserInput(QEvent::Type type)
     }
 }
 
+// Only dialogs are kept above the window they are transient for, by Qt and by window managers.
+void keepAboveOwner(QWidget* window, QWidget* owner)
+{
+    window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    window->winId();
+    owner->winId();
+    window->windowHandle()->setTransientParent(owner->windowHandle());
+}
+
+/** The system's windows say they are disabled while a modal opening blocks them. */
+class BlockableWindowAccessible : public QAccessibleWidget
+{
+public:
+    explicit BlockableWindowAccessible(QWidget* window)
+        : QAccessibleWidget(window, QAccessible::Window)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (WindowManager::instance().isBlocked(widget()))
+            state.disabled = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* blockableWindowFactory(const QString& className, QObject* object)
+{
+    // the windows are plain widgets: their own classes reach the factory before "QWidget" does
+    if (className != QLatin1String("QWidget") || !object || !object->isWidgetType())
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    return widget->isWindow() ? new BlockableWindowAccessible(widget) : nullptr;
+}
+
+bool bringsTheBlockerForward(QEvent::Type type)
+{
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+           type == QEvent::KeyPress || type == QEvent::Close;
+}
+
 } // namespace
 
 WindowManager& WindowManager::instance()
@@ -72,6 +117,7 @@ WindowManager& WindowManager::instance()
 WindowManager::WindowManager()
 {
     qApp->installEventFilter(this);
+    QAccessible::installFactory(blockableWindowFactory);
 }
 
 QWidget* WindowManager::window(const std::string& kind) const
@@ -90,8 +136,21 @@ int WindowManager::windowCount() const
 
 bool WindowManager::isBlocked(const QWidget* window) const
 {
-    const auto it = m_blockCount.find(window);
-    return it != m_blockCount.end() && it->second > 0;
+    const auto it = m_blockers.find(window);
+    return it != m_blockers.end() && !it->second.empty();
+}
+
+void WindowManager::bringBlockerForward(const QWidget* blocked) const
+{
+    const auto it = m_blockers.find(blocked);
+    if (it == m_blockers.end() || it->second.empty())
+        return;
+    QWidget* blocker = it->second.back();
+    // a window the user hid with the hotkey stays hidden: only the hotkey shows it again
+    if (!blocker || !blocker->isVisible())
+        return;
+    blocker->raise();
+    blocker->activateWindow();
 }
 
 void WindowManager::startQuittingOnLastWindow()
@@ -108,7 +167,7 @@ void WindowManager::adopt(const std::string& kind, QWidget* window)
 
 void WindowManager::onWindowDestroyed(QObject* window)
 {
-    m_blockCount.erase(static_cast<const QWidget*>(window));
+    m_blockers.erase(static_cast<const QWidget*>(window));
     for (auto it = m_windows.begin(); it != m_windows.end();) {
         if (!it->second || it->second.data() == window)
             it = m_windows.erase(it);
@@ -122,7 +181,7 @@ void WindowManager::onWindowDestroyed(QObject* window)
     }
 }
 
-QWidget* WindowManager::openModeless(const std::string& kind, const Factory& create)
+QWidget* WindowManager::openModeless(const std::string& kind, const Factory& create, QWidget* owner)
 {
     if (QWidget* open = window(kind)) {
         if (open->isMinimized())
@@ -135,24 +194,26 @@ QWidget* WindowManager::openModeless(const std::string& kind, const Factory& cre
     if (!created)
         return nullptr;
     adopt(kind, created);
+    if (owner)
+        keepAboveOwner(created, owner->window());
     created->adjustSize();
     centreOnScreen(created);
     created->show();
     return created;
 }
 
-QWidget* WindowManager::openModal(const std::string& kind, const Factory& create)
+QWidget* WindowManager::openModal(const std::string& kind, const Factory& create, QWidget* owner)
 {
     if (window(kind))
-        return openModeless(kind, create);
-    QWidget* modal = openModeless(kind, create);
+        return openModeless(kind, create, owner);
+    QWidget* modal = openModeless(kind, create, owner);
     if (!modal)
         return nullptr;
 
     std::vector<QPointer<QWidget>> blocked;
     for (const auto& [otherKind, other] : m_windows) {
         if (other && other != modal) {
-            ++m_blockCount[other.data()];
+            m_blockers[other.data()].emplace_back(modal);
             blocked.emplace_back(other);
         }
     }
@@ -165,8 +226,13 @@ QWidget* WindowManager::openModal(const std::string& kind, const Factory& create
         loop.exec();
 
     for (const QPointer<QWidget>& other : blocked) {
-        if (other && --m_blockCount[other.data()] <= 0)
-            m_blockCount.erase(other.data());
+        if (!other)
+            continue;
+        auto& blockers = m_blockers[other.data()];
+        std::erase_if(blockers,
+                      [&guard](const QPointer<QWidget>& blocker) { return !blocker || blocker == guard; });
+        if (blockers.empty())
+            m_blockers.erase(other.data());
     }
     if (m_endingSession) // the windows it blocked, once the handler that opened it has returned
         QMetaObject::invokeMethod(this, &WindowManager::closeWindowsForSessionEnd, Qt::QueuedConnection);
@@ -210,13 +276,15 @@ void WindowManager::closeWindowsForSessionEnd()
 
 bool WindowManager::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_blockCount.empty() || !watched->isWidgetType() || !isUserInput(event->type()))
+    if (m_blockers.empty() || !watched->isWidgetType() || !isUserInput(event->type()))
         return false;
     const QWidget* target = static_cast<QWidget*>(watched)->window();
     if (!isBlocked(target))
         return false;
     if (event->type() == QEvent::Close && watched != target)
         return false;
+    if (bringsTheBlockerForward(event->type()))
+        bringBlockerForward(target);
     event->ignore();
     return true;
 }

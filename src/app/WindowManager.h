@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <QObject>
 #include <QPointer>
@@ -15,7 +16,11 @@ namespace app {
  * - a window kind that is already open is only restored or activated, never built twice;
  * - a modal opening closes every other window of the system to the user's input (clicks, keys,
  *   wheel, drag and drop, pen and touch, the close box) until the modal window is destroyed, also
- *   while it is merely hidden, and runs a nested event loop meanwhile; timers and other events go on;
+ *   while it is merely hidden, and runs a nested event loop meanwhile; timers and other events go on.
+ *   A click, a key or a close request on a blocked window brings the modal window forward unless it
+ *   is hidden, and accessibility tools hear that the blocked window is disabled;
+ * - a window opened from another (its owner) is transient for it, so that window managers keep it
+ *   above its owner;
  * - the process ends when the last window of the system has been destroyed, hidden ones counting.
  * Windows are built by a factory whose constructor builds the controls and runs the creation
  * handler, so both have happened before the window is first shown.
@@ -28,14 +33,17 @@ public:
 
     static WindowManager& instance();
 
-    /** Builds and shows the window unless one of that kind is open, which is activated instead. */
-    QWidget* openModeless(const std::string& kind, const Factory& create);
+    /**
+     * Builds and shows the window unless one of that kind is open, which is activated instead. A
+     * window built with an owner is transient for the owner's window.
+     */
+    QWidget* openModeless(const std::string& kind, const Factory& create, QWidget* owner = nullptr);
 
     /**
      * As openModeless, then blocks the other windows and returns once the window has been
      * destroyed (or the application is quitting).
      */
-    QWidget* openModal(const std::string& kind, const Factory& create);
+    QWidget* openModal(const std::string& kind, const Factory& create, QWidget* owner = nullptr);
 
     /** The open window of that kind, or nullptr. */
     QWidget* window(const std::string& kind) const;
@@ -68,7 +76,10 @@ private:
     void closeWindowsForSessionEnd();
 
     std::map<std::string, QPointer<QWidget>> m_windows;
-    std::map<const QWidget*, int> m_blockCount;
+    void bringBlockerForward(const QWidget* blocked) const;
+
+    // for each blocked window, the modal windows that block it, the latest last
+    std::map<const QWidget*, std::vector<QPointer<QWidget>>> m_blockers;
     bool m_quitOnLastWindow = false;
     bool m_endingSession = false;
 };

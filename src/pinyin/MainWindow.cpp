@@ -181,7 +181,7 @@ void MainWindow::buildControls()
     connect(lookUpButton, &QPushButton::clicked, this, &MainWindow::lookUp);
     connect(clearButton, &QPushButton::clicked, this, &MainWindow::clearOutput);
     connect(openRecognition, &QPushButton::clicked, this,
-            [this] { voice::openRecognitionWindow(m_services); });
+            [this] { voice::openRecognitionWindow(m_services, this); });
 
     m_reading = new speech::ReadingControls({voiceList, applyVoice, readText, stopReading, rate, m_output},
                                             app::appState().speechVoice.get(), m_services.host, this);

@@ -166,10 +166,10 @@ void SettingsWindow::save()
     app::closeWindow(this);
 }
 
-void openSettingsWindow(app::HostServices& host)
+void openSettingsWindow(app::HostServices& host, QWidget* opener)
 {
-    app::WindowManager::instance().openModeless("SettingsWindow",
-                                                [&host] { return new SettingsWindow(host); });
+    app::WindowManager::instance().openModeless(
+        "SettingsWindow", [&host] { return new SettingsWindow(host); }, opener);
 }
 
 } // namespace settings

@@ -48,7 +48,10 @@ private:
  */
 std::filesystem::path settingsFilePath();
 
-/** Opens the settings window modelessly; when it is open already it is only restored or activated. */
-void openSettingsWindow(app::HostServices& host = app::hostServices());
+/**
+ * Opens the settings window modelessly, transient for the opener's window when one is given; when it
+ * is open already it is only restored or activated.
+ */
+void openSettingsWindow(app::HostServices& host = app::hostServices(), QWidget* opener = nullptr);
 
 } // namespace settings

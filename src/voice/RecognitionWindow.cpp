@@ -301,7 +301,7 @@ void RecognitionWindow::showHelp()
 
 void RecognitionWindow::openSettings()
 {
-    settings::openSettingsWindow(m_services.host);
+    settings::openSettingsWindow(m_services.host, this);
 }
 
 void RecognitionWindow::autoStartChoiceClicked()
@@ -340,10 +340,10 @@ void RecognitionWindow::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void openRecognitionWindow(const RecognitionServices& services)
+void openRecognitionWindow(const RecognitionServices& services, QWidget* opener)
 {
-    app::WindowManager::instance().openModal("RecognitionWindow",
-                                             [&services] { return new RecognitionWindow(services); });
+    app::WindowManager::instance().openModal(
+        "RecognitionWindow", [&services] { return new RecognitionWindow(services); }, opener);
 }
 
 } // namespace voice

@@ -101,7 +101,8 @@ private:
     bool m_lastChangeUnsaved = false;
 };
 
-/** Opens the recognition window modally; returns when it has been destroyed. */
-void openRecognitionWindow(const RecognitionServices& services = {});
+/** Opens the recognition window modally, transient for the opener's window; returns when it has been
+ * destroyed. */
+void openRecognitionWindow(const RecognitionServices& services = {}, QWidget* opener = nullptr);
 
 } // namespace voice

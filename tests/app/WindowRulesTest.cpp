@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMimeData>
@@ -7,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/Application.h"
 #include "app/HostServices.h"
@@ -62,7 +64,7 @@ bool dropReaches(QWidget* window)
  * destroyed when `inside` ends, also when one of its checks fails and returns early; a watchdog
  * fails the test and ends the opening when it has not ended by the deadline.
  */
-void openModalAndRun(const std::function<void()>& inside)
+void openModalAndRun(const std::function<void()>& inside, QWidget* owner = nullptr)
 {
     QTimer watchdog;
     watchdog.setSingleShot(true);
@@ -75,7 +77,8 @@ void openModalAndRun(const std::function<void()>& inside)
         const auto endOpening = qScopeGuard([] { delete WindowManager::instance().window("Modal"); });
         inside();
     });
-    WindowManager::instance().openModal("Modal", [] { return makeWindow("modal"); });
+    WindowManager::instance().openModal(
+        "Modal", [] { return makeWindow("modal"); }, owner);
 }
 
 } // namespace
@@ -141,6 +144,51 @@ private slots:
         QWidget* settings = WindowManager::instance().window("Settings");
         QVERIFY(settings);
         delete settings;
+        delete main;
+    }
+
+    void blockedWindowSendsTheUserToTheModalOne()
+    {
+        QPointer<QWidget> main =
+            WindowManager::instance().openModeless("Main", [] { return makeWindow("main"); });
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QAccessibleInterface* mainAccessible = QAccessible::queryAccessibleInterface(main);
+        QVERIFY(mainAccessible);
+        QVERIFY(!mainAccessible->state().disabled);
+
+        const std::vector<std::pair<const char*, std::function<void()>>> inputs = {
+            {"a click", [&] { clicksReaching(main); }},
+            {"a key", [&] { QTest::keyClick(main->windowHandle(), Qt::Key_A); }},
+            {"a close request", [&] { main->close(); }},
+        };
+        openModalAndRun(
+            [&] {
+                QPointer<QWidget> modal = WindowManager::instance().window("Modal");
+                QVERIFY(modal);
+                QCOMPARE(modal->windowHandle()->transientParent(), main->windowHandle());
+                QVERIFY2(mainAccessible->state().disabled,
+                         "a blocked window told accessibility tools it was enabled");
+                for (const auto& [input, deliver] : inputs) {
+                    main->activateWindow();
+                    QTRY_COMPARE(QApplication::activeWindow(), main.data());
+                    deliver();
+                    QTRY_VERIFY2(QApplication::activeWindow() == modal, input);
+                }
+                // hidden by the user (the hotkey), it stays hidden
+                modal->hide();
+                main->activateWindow();
+                QTRY_COMPARE(QApplication::activeWindow(), main.data());
+                for (const auto& [input, deliver] : inputs) {
+                    deliver();
+                    QCoreApplication::processEvents();
+                    QVERIFY2(!modal->isVisible(), input);
+                }
+                QVERIFY(main->isVisible());
+            },
+            main);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!mainAccessible->state().disabled);
         delete main;
     }
 
