@@ -11,7 +11,8 @@ log=$build/bench.log
 
 cmake -S . -B $build -DCMAKE_BUILD_TYPE=Release -DMARQETH_BENCH=ON >/dev/null
 cmake --build $build -j "$(nproc)" --target marqeth marqeth-pinyin sphinx_listen bench_pinyin bench_text_readings \
-  bench_plain_window bench_startup_probe bench_speech sphinx_bench bench_save bench_click >/dev/null
+  bench_plain_window bench_startup_probe bench_speech bench_speech_espeak sphinx_bench sphinx_bench_plain \
+  bench_save bench_save_plain bench_click bench_click_espeak >/dev/null
 : >"$log"
 
 rows=()

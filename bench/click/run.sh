@@ -13,6 +13,7 @@ work=$(mktemp -d)
 trap 'stop_pulse; rm -rf "$work"' EXIT
 start_pulse >/dev/null
 program=$build/bench/click/bench_click
+{ read -r words_per_minute && IFS= read -r text; } < <("$program" anchor-input)
 
 batches=$(((rounds + batch - 1) / batch))
 for b in $(seq "$batches"); do
@@ -21,7 +22,12 @@ for b in $(seq "$batches"); do
   for side in "${order[@]}"; do
     # The first round of a process is left out, for both sides alike: it took 0.5 to 0.8 s either way,
     # the time the fresh PulseAudio streams take to carry sound from the player to the monitor.
-    if ! times=$(QT_QPA_PLATFORM=offscreen "$program" "$side" $((batch + 1))); then
+    if [ "$side" = ours ]; then
+      command=("$program" ours $((batch + 1)))
+    else
+      command=("$program"_espeak $((batch + 1)) "$words_per_minute" "$text")
+    fi
+    if ! times=$(QT_QPA_PLATFORM=offscreen "${command[@]}"); then
       echo "click batch $b of $side failed" >&2
       exit 1
     fi

@@ -8,8 +8,8 @@ source "$(dirname "$0")/../../tests/support/pulse.sh"
 trap stop_pulse EXIT
 start_pulse >/dev/null
 
-ours=$("$bench" ours "$runs" 2>/dev/null)
-anchor=$("$bench" espeak-playback "$runs" 2>/dev/null)
+ours=$("$bench" "$runs" 2>/dev/null)
+anchor=$("$bench"_espeak "$runs" 2>/dev/null)
 for after in 0 300; do
   printf 'ROW\tstop %s ms after speak, ms (espeak-ng playback mode)\t%s\t%s\t%s\n' "$after" \
     "$(echo "$ours" | awk -v k="ours_stop_after_${after}ms" '$1 == k {print $2}')" \

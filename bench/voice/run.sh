@@ -12,12 +12,31 @@ runs=${2:-5}
 source "$root/bench/stats.sh"
 
 echo "== Decoding pocketsphinx's test recordings (real-time factor: lower is faster)" >&2
-decoded=$("$build/bench/voice/sphinx_bench" --rounds "$runs")
-grep -v -e '^ROW' -e '^PAIR' <<<"$decoded" >&2
-# one interleaved pair per timed round: ours with dictation alone, pocketsphinx alone
-grep '^PAIR' <<<"$decoded" | cut -f2,3 | tr '\t' ' ' |
+# One process of each side a round, the side that goes first alternating; round i of ours and of the
+# anchor make one interleaved pair. The last round's word errors make the WER row.
+mapfile -t model < <("$build/bench/voice/sphinx_bench" --model)
+decoded=$(mktemp)
+for round in $(seq "$runs"); do
+  verbose=()
+  [ "$round" -eq "$runs" ] && verbose=(-v)
+  ours=("$build/bench/voice/sphinx_bench" "${verbose[@]}")
+  plain=("$build/bench/voice/sphinx_bench_plain" "${model[@]}" "${verbose[@]}")
+  if ((round % 2)); then "${ours[@]}" && "${plain[@]}"; else "${plain[@]}" && "${ours[@]}"; fi |
+    sed "s/^/$round\t/" >>"$decoded"
+done
+rtf() { awk -F'\t' -v name="$1" '$2 == "RTF" && $3 == name { print $4 }' "$decoded"; }
+paste -d ' ' <(rtf "ours, dictation") <(rtf pocketsphinx) |
   pair_row "recognizer real-time factor, dictation (pocketsphinx alone)" 3
-grep '^ROW' <<<"$decoded"
+awk -F'\t' -v last="$runs" '
+  $1 == last && $2 == "WER" { errors[$3] += $5; words[$3] += $6 }
+  $2 == "RTF" { rtf[$3] = rtf[$3] " " $4 }
+  END {
+    for (d in rtf) printf "%-24s RTF per round:%s; WER %.1f%%\n", d, rtf[d], 100 * errors[d] / words[d] > "/dev/stderr"
+    printf "ROW\trecognizer WER %%, all test recordings (pocketsphinx alone)\t%.1f\t%.1f\t%d\n",
+      100 * errors["ours, dictation"] / words["ours, dictation"],
+      100 * errors["pocketsphinx"] / words["pocketsphinx"], last
+  }' "$decoded"
+rm -f "$decoded"
 exec 3>&1 1>&2 # what follows is for the reader, but for the last ROW line
 
 # shellcheck source=../../tests/support/listen_probe.sh
