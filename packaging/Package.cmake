@@ -31,8 +31,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # listening starts, libXtst at the first synthetic paste, so dpkg-shlibdeps cannot see them
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "espeak-ng-data, pocketsphinx-en-us, fonts-noto-cjk | fonts-wqy-microhei, libespeak-ng1, libpulse0, libpocketsphinx3, libsphinxbase3, libxtst6")
-# Sound goes through a PulseAudio server; the training tools are needed only by the training.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, sphinxtrain, sphinxbase-utils, pocketsphinx")
+# Sound goes through a PulseAudio server; the training tools are needed only by the training; Qt's
+# translations give the standard buttons and context menus the user's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+  "pulseaudio | pipewire-pulse, sphinxtrain, sphinxbase-utils, pocketsphinx, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fcitx5-frontend-qt6 | ibus")
 
 include(CPack)

@@ -16,6 +16,8 @@ build=(
 runtime=(
   espeak-ng-data pocketsphinx-en-us fonts-noto-cjk "pulseaudio|pipewire-pulse"
   sphinxtrain sphinxbase-utils pocketsphinx
+  # Qt's own texts (standard buttons, context menus) in the user's language
+  qt6-translations-l10n
 )
 # make run without a display: a virtual one, and the tools that wait for the window and take its picture
 headless=(xvfb xauth x11-utils xdotool imagemagick)
@@ -29,6 +31,8 @@ test_tools=(
   clang libclang-rt-14-dev strace util-linux
   # the desktop entry and the AppStream metadata are validated
   desktop-file-utils appstream
+  # a Chinese locale made for a test (localedef), with the C library's messages in Chinese
+  locales libc-l10n
   # the formatting gate
   clang-format-14
 )

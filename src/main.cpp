@@ -3,6 +3,7 @@
 
 #include "app/AppState.h"
 #include "app/Application.h"
+#include "app/SystemLanguage.h"
 #include "pinyin/MainWindow.h"
 #include "platform/fontconfig/FontConfiguration.h"
 #include "platform/libc/StartupHeap.h"
@@ -20,6 +21,8 @@ int main(int argc, char* argv[])
     // the desktop groups the windows under the menu entry of this name and shows its icon
     QGuiApplication::setDesktopFileName(QStringLiteral("org.marqeth.Marqeth"));
     fontConfiguration.join();
+    // before anything can show a message box: its buttons speak the user's language
+    app::installQtTranslations();
     // Qt's first accessibility query loads the D-Bus library for the accessibility bridge. Asked here,
     // before the speech thread starts loading espeak-ng and its sound libraries, rather than by the
     // first label: the dynamic loader takes one library tree at a time, and the main thread waited

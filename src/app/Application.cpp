@@ -61,7 +61,7 @@ int Application::run(const std::function<QWidget*()>& createMainWindow)
     });
     QWidget* mainWindow = windows.openModeless("MainWindow", createMainWindow);
     if (!mainWindow)
-        fatalError(QStringLiteral("The main window could not be created."));
+        fatalError(QStringLiteral("无法创建主窗口。"));
 
     if (windows.windowCount() > 0) {
         windows.startQuittingOnLastWindow();

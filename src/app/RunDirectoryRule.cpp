@@ -40,7 +40,7 @@ bool& installedStorage()
 
 std::string cannotCreate(const fs::path& folder, const char* reason)
 {
-    return "Marqeth cannot create its folder " + folder.string() + ": " + reason + ".";
+    return "Marqeth 无法创建文件夹 " + folder.string() + "：" + reason + "。";
 }
 
 } // namespace

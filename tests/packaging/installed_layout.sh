@@ -46,9 +46,10 @@ done
 # the executable's run path: the instrumented program reaches the installed engine by the library
 # path instead, which still checks that a failed first load is retried by the bare name.
 [ "${MARQETH_SANITIZED:-0}" = 1 ] && sanitizer_options+=("LD_LIBRARY_PATH=$root/usr/lib/marqeth")
+session_locale=(LANG=C.UTF-8)
 start_as_nobody() { # HOME
   (cd "$1" && exec setpriv --reuid=nobody --regid=nogroup --clear-groups \
-    env -i HOME="$1" LANG=C.UTF-8 DISPLAY="$DISPLAY" PATH="$root/usr/bin:/usr/bin:/bin" QT_QPA_PLATFORM=xcb \
+    env -i HOME="$1" "${session_locale[@]}" DISPLAY="$DISPLAY" PATH="$root/usr/bin:/usr/bin:/bin" QT_QPA_PLATFORM=xcb \
     PULSE_SERVER=unix:/nonexistent MARQETH_TEST_INSTALL_PREFIX="$root/usr" "${sanitizer_options[@]}" \
     "$exec_line" >"$1/out.log" 2>&1) &
   app_pid=$!
@@ -95,7 +96,7 @@ e2e_stop_programs
 chown root:root "$noexec_home"
 start_as_nobody "$noexec_home"
 wait_for_window Marqeth 30 || fail "without a data folder no message was shown within 30 s"
-grep -q "cannot create its folder $noexec_data: Permission denied" "$noexec_home/out.log" ||
+grep -q "无法创建文件夹 $noexec_data：Permission denied" "$noexec_home/out.log" ||
   fail "the message does not name the folder and the reason: $(cat "$noexec_home/out.log")"
 box=$(window_id Marqeth)
 xdotool windowfocus --sync "$box" key Return
@@ -103,6 +104,22 @@ e2e_reap
 [ "$app_status" -eq 1 ] || fail "without a data folder the program ended with $app_status, expected 1"
 [ ! -e "$noexec_home/.local" ] || fail "a failed start left $noexec_home/.local behind"
 echo "data folder that cannot be created: ok"
+
+# The same in a Chinese session (a locale of the test's own): the message and the system's reason
+# are both Chinese.
+e2e_new_folder locales
+localedef -i zh_CN -f UTF-8 "$new_folder/zh_CN.UTF-8" || fail "could not make the locale zh_CN.UTF-8 (package locales)"
+chmod 0755 "$new_folder"
+session_locale=(LANG=zh_CN.UTF-8 LOCPATH="$new_folder")
+start_as_nobody "$noexec_home"
+wait_for_window Marqeth 30 || fail "in a Chinese session, without a data folder no message was shown within 30 s"
+grep -q "无法创建文件夹 $noexec_data：权限不够" "$noexec_home/out.log" ||
+  fail "in a Chinese session the message is not Chinese with a Chinese reason: $(cat "$noexec_home/out.log")"
+xdotool windowfocus --sync "$(window_id Marqeth)" key Return
+e2e_reap
+[ "$app_status" -eq 1 ] || fail "in a Chinese session, without a data folder the program ended with $app_status, expected 1"
+session_locale=(LANG=C.UTF-8)
+echo "data folder that cannot be created, Chinese session: ok"
 
 mkdir -p "$noexec_data"
 if ! mount -t tmpfs -o noexec,size=8m,mode=0700,uid="$(id -u nobody)",gid="$(id -g nobody)" tmpfs "$noexec_data"; then
