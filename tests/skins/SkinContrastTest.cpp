@@ -293,6 +293,30 @@ std::vector<Measure> measureControl(QWidget* window, QWidget* control)
     return measures;
 }
 
+/** A check box's tick or a radio button's dot: the button drawn checked, against itself unchecked. */
+std::optional<Measure> measureMark(QWidget* window, QWidget* control)
+{
+    auto* button = qobject_cast<QAbstractButton*>(control);
+    if (!button || !button->isCheckable() || qobject_cast<QPushButton*>(control))
+        return std::nullopt;
+    const QRect area = placeIn(window, control);
+    const bool exclusive = button->autoExclusive();
+    const bool own = button->isChecked();
+    const QSignalBlocker quiet(button);
+    button->setAutoExclusive(false);
+    button->setChecked(true);
+    const QImage with = drawn(window, area);
+    button->setChecked(false);
+    const QImage without = drawn(window, area);
+    button->setChecked(own);
+    button->setAutoExclusive(exclusive);
+    // as many pixels as the indicator is wide: a tick's stroke, a dot's face
+    const QRect indicator = partsOf(control).front().region.boundingRect();
+    return Measure{rowName(window, control) + " mark",
+                   partContrast(with, without, {QStringLiteral("mark"), indicator, indicator.width()}),
+                   kControlContrast};
+}
+
 std::vector<Measure> measureWindow(QWidget* window)
 {
     if (QWidget* focus = QApplication::focusWidget())
@@ -305,6 +329,8 @@ std::vector<Measure> measureWindow(QWidget* window)
             measures.push_back(*text);
         for (const Measure& part : measureControl(window, control))
             measures.push_back(part);
+        if (auto mark = measureMark(window, control))
+            measures.push_back(*mark);
     }
     return measures;
 }
