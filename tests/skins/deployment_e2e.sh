@@ -105,3 +105,17 @@ expect_fatal_start "$run" "a foreign file in an unwritable run directory" setpri
 [ "$(cat "$run/SkinH_EL.dll")" = "not a library" ] || fail "the foreign file in an unwritable run directory was changed"
 grep -q "not the program's own skin engine" "$run/log" ||
   fail "a foreign file in an unwritable run directory: the message does not say so: $(cat "$run/log")"
+
+# A copy of the program in a folder it may not write, beside a lib/marqeth that someone else
+# filled: a copy searches no folder beside itself, so it ends with the fatal error and not one
+# instruction of that library runs.
+copy=$(mktemp -d "$SKIN_WORK/copy.XXXXXX")
+chmod 755 "$copy"
+mkdir -p "$copy/bin" "$copy/lib/marqeth" "$copy/marks"
+cp "$MARQETH_EXE" "$copy/bin/marqeth"
+cp "$MARQETH_BUILD_DIR/tests/skins/libskins_test_not_an_engine.so" "$copy/lib/marqeth/SkinH_EL.dll"
+chown nobody "$copy/marks"
+expect_fatal_start "$copy/bin" "a copy beside another lib/marqeth" setpriv --reuid=nobody --regid=nogroup \
+  --clear-groups env SKINS_TEST_RAN_MARK="$copy/marks/foreign-code-ran"
+[ ! -e "$copy/marks/foreign-code-ran" ] || fail "a copy beside another lib/marqeth ran the library found there"
+echo "ok: a copy of the program loads nothing from beside the folder it was copied to"
