@@ -42,10 +42,6 @@ sanitizer_options=()
 for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
   [ -n "${!name:-}" ] && sanitizer_options+=("$name=${!name}")
 done
-# AddressSanitizer intercepts dlopen, so the loader sees its runtime as the caller and never consults
-# the executable's run path: the instrumented program reaches the installed engine by the library
-# path instead, which still checks that a failed first load is retried by the bare name.
-[ "${MARQETH_SANITIZED:-0}" = 1 ] && sanitizer_options+=("LD_LIBRARY_PATH=$root/usr/lib/marqeth")
 session_locale=(LANG=C.UTF-8)
 start_as_nobody() { # HOME
   (cd "$1" && exec setpriv --reuid=nobody --regid=nogroup --clear-groups \
