@@ -100,6 +100,15 @@ QAccessibleInterface* blockableWindowFactory(const QString& className, QObject* 
     return widget->isWindow() ? new BlockableWindowAccessible(widget) : nullptr;
 }
 
+// A screen reader that is running hears the change, not only the next time it asks.
+void announceDisabledChange(QWidget* window)
+{
+    QAccessible::State changed;
+    changed.disabled = true;
+    QAccessibleStateChangeEvent event(window, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
 bool bringsTheBlockerForward(QEvent::Type type)
 {
     return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
@@ -215,6 +224,7 @@ QWidget* WindowManager::openModal(const std::string& kind, const Factory& create
         if (other && other != modal) {
             m_blockers[other.data()].emplace_back(modal);
             blocked.emplace_back(other);
+            announceDisabledChange(other);
         }
     }
 
@@ -231,8 +241,10 @@ QWidget* WindowManager::openModal(const std::string& kind, const Factory& create
         auto& blockers = m_blockers[other.data()];
         std::erase_if(blockers,
                       [&guard](const QPointer<QWidget>& blocker) { return !blocker || blocker == guard; });
-        if (blockers.empty())
+        if (blockers.empty()) {
             m_blockers.erase(other.data());
+            announceDisabledChange(other);
+        }
     }
     if (m_endingSession) // the windows it blocked, once the handler that opened it has returned
         QMetaObject::invokeMethod(this, &WindowManager::closeWindowsForSessionEnd, Qt::QueuedConnection);

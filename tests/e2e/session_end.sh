@@ -3,7 +3,9 @@
 # transcript's last change saved or not, SIGTERM, SIGHUP and SIGINT end the program through its
 # normal shut-down: exit code 128 + N, an unsaved change kept in the user's data folder (unsaved/),
 # nothing there when all was saved, also with a message box open. When the X server goes away, Qt
-# ends the program with exit code 1, and the unsaved change is kept all the same.
+# ends the program with exit code 1, and the unsaved change is kept all the same. With a recognizer
+# in the build, a session ended while it listens lets the listening finish: what it learnt of the
+# microphone is stored.
 set -euo pipefail
 bin_dir=$1
 source "$MARQETH_SOURCE_DIR/tests/support/e2e.sh"
@@ -80,4 +82,26 @@ stop_desktop
 ended_with "$name" 1
 kept_holds "$name" ab
 echo "$name: ok"
+
+speech=/usr/share/pocketsphinx/test/data/goforward.raw
+if [ "${MARQETH_HAVE_RECOGNIZER:-0}" != 1 ] || [ ! -r "$speech" ]; then
+  echo "session-end-listening: not run (no recognizer in this build, or no $speech)"
+else
+  name=session-end-listening
+  e2e_run_dir "$name"
+  printf '[sys]\r\nsfzdyx=是的\r\n' | iconv -f UTF-8 -t GBK >"$run_dir/test.ini"
+  start_pulse
+  start_desktop
+  e2e_start env --default-signal=TERM,HUP,INT
+  e2e_wait_for_main_window
+  e2e_open_recognition
+  wait_until_listening
+  play_into_microphone <"$speech" || fail "$name: could not play the speech into the microphone"
+  wait_until 60 transcript_holds " go forward" || fail "$name: the speech was not heard within 60 s"
+  kill -s TERM "$app_pid"
+  ended_with "$name" 143
+  [ -s "$run_dir/recognizer-mean.txt" ] ||
+    fail "$name: the listening did not finish: nothing it learnt of the microphone was stored"
+  echo "$name: ok"
+fi
 echo "session end end to end: ok"
