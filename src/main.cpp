@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include <QAccessible>
 #include <QApplication>
 
@@ -7,11 +9,16 @@
 #include "pinyin/MainWindow.h"
 #include "platform/fontconfig/FontConfiguration.h"
 #include "platform/libc/StartupHeap.h"
+#include "platform/sphinx/EngineProbe.h"
 #include "skins/SkinSwitcher.h"
 #include "speech/SpeechVoice.h"
 
 int main(int argc, char* argv[])
 {
+    // a trial load of a speech engine the user added, in a child of the program: whatever
+    // pocketsphinx makes of a broken model ends that child, not the program
+    if (argc > 1 && std::strcmp(argv[1], platform::sphinx::kEngineProbeFlag) == 0)
+        return platform::sphinx::runEngineProbe(argc, argv);
     platform::libc::prepareStartupHeap();
     // fontconfig reads its configuration and font list on a thread of its own while Qt connects to the
     // display; the main thread needs it for the first control it builds.

@@ -60,6 +60,11 @@ RecognitionWindow::RecognitionWindow(const RecognitionServices& services, QWidge
         m_recognizer = m_services.makeRecognizer(this);
     if (m_recognizer) {
         m_recognizer->setRecognizedHandler([this](const app::Text& phrase) { phraseRecognized(phrase); });
+        // a failed start ends like a successful one: the caption says "关闭(&Z)" and a click stops
+        m_recognizer->setStartFinishedHandler([this](bool) {
+            if (m_starting)
+                finishStart();
+        });
     }
     runCreation();
     // the display gone: Qt ends the process, and only the text can still be kept
@@ -73,7 +78,8 @@ RecognitionWindow::RecognitionWindow(const RecognitionServices& services, QWidge
 
 RecognitionWindow::~RecognitionWindow()
 {
-    if (app::appState().recognitionActive == 1 && m_recognizer)
+    // a model still loading is given up without waiting for it
+    if ((app::appState().recognitionActive == 1 || m_starting) && m_recognizer)
         m_recognizer->stop();
     m_recognizer.reset();
 }
@@ -155,9 +161,7 @@ void RecognitionWindow::runCreation()
     state.commandWords = std::move(wordList.phrases);
 
     if (isYesWord(state.autoStartOnOpen)) {
-        startListening();
-        state.recognitionActive = 1;
-        m_toggleButton->setText(kStopCaption);
+        startAndFollow();
     } else {
         state.recognitionActive = 0;
         m_toggleButton->setText(kStartCaption);
@@ -171,11 +175,8 @@ void RecognitionWindow::startListening()
     if (!m_recognizer)
         return;
     const app::AppState& state = app::appState();
-    const std::int32_t language = app::textToInteger(state.languageCode);
-    m_recognizer->start(language, app::textToInteger(state.scopeCode));
+    m_recognizer->start(app::textToInteger(state.languageCode), app::textToInteger(state.scopeCode));
     m_recognizer->setWordList(state.commandWords);
-    if (language == kLanguageChinese && m_recognizer->listensWithStandIn())
-        tellOfStandInEngine();
 }
 
 void RecognitionWindow::tellOfStandInEngine()
@@ -193,16 +194,40 @@ void RecognitionWindow::tellOfStandInEngine()
     });
 }
 
+void RecognitionWindow::startAndFollow()
+{
+    startListening();
+    if (!m_recognizer || !m_recognizer->isLoading()) {
+        finishStart();
+        return;
+    }
+    // the caption follows when the recognizer says the loading has finished
+    m_starting = true;
+    m_toggleButton->setText(kStartingCaption);
+}
+
+void RecognitionWindow::finishStart()
+{
+    m_starting = false;
+    app::AppState& state = app::appState();
+    state.recognitionActive = 1;
+    m_toggleButton->setText(kStopCaption);
+    // only a recognizer that listens knows which engine it listens with
+    if (m_recognizer && app::textToInteger(state.languageCode) == kLanguageChinese &&
+        m_recognizer->listensWithStandIn())
+        tellOfStandInEngine();
+}
+
 void RecognitionWindow::toggle()
 {
     app::AppState& state = app::appState();
-    if (m_toggleButton->text() != kStopCaption) {
+    // a click while the model loads stops, as a click queued behind a start that held the window did
+    if (m_toggleButton->text() != kStopCaption && !m_starting) {
         m_toggleButton->setText(kStartingCaption);
         app::repaintNow(m_toggleButton);
-        startListening();
-        state.recognitionActive = 1;
-        m_toggleButton->setText(kStopCaption);
+        startAndFollow();
     } else {
+        m_starting = false;
         m_toggleButton->setText(kStoppingCaption);
         if (m_recognizer)
             m_recognizer->stop();
@@ -322,11 +347,8 @@ void RecognitionWindow::hotkeyPressed()
     }
 
     app::AppState& state = app::appState();
-    if (m_autoStartBox->isChecked() && state.recognitionActive == 0) {
-        startListening();
-        state.recognitionActive = 1;
-        m_toggleButton->setText(kStopCaption);
-    }
+    if (m_autoStartBox->isChecked() && state.recognitionActive == 0 && !m_starting)
+        startAndFollow();
 }
 
 void RecognitionWindow::keyPressEvent(QKeyEvent* event)

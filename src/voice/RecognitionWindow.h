@@ -89,6 +89,8 @@ private:
     void runCreation();
     void startListening();
     void tellOfStandInEngine();
+    void startAndFollow();
+    void finishStart();
     void keepUnsavedTranscript(bool displayThere);
 
     RecognitionServices m_services;
@@ -99,6 +101,7 @@ private:
     HotkeyFeedbackLabel* m_hotkeyLabel = nullptr;
     QPushButton* m_toggleButton = nullptr;
     bool m_lastChangeUnsaved = false;
+    bool m_starting = false; ///< the recognizer is loading its model: the caption says "正在开启..."
 };
 
 /** Opens the recognition window modally, transient for the opener's window; returns when it has been

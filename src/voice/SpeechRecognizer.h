@@ -25,6 +25,8 @@ class SpeechRecognizer
 {
 public:
     using RecognizedHandler = std::function<void(const app::Text& phrase)>;
+    /** Told, once per start that is loading, whether listening began (false: idle again). */
+    using StartFinishedHandler = std::function<void(bool listening)>;
 
     virtual ~SpeechRecognizer() = default;
 
@@ -45,10 +47,19 @@ public:
      * none of that language is installed.
      */
     virtual bool listensWithStandIn() const { return false; }
+    /**
+     * True while a start that returned true is still loading its model, away from the GUI thread: it
+     * counts as started (stop cancels it without waiting, a word list given meanwhile is used once
+     * loaded), and the start-finished handler says how it ended. A recognizer that loads within
+     * start() never is.
+     */
+    virtual bool isLoading() const { return false; }
 
     /** The handler of the recognized event: called synchronously on the GUI thread, once per phrase, in
      * order. */
     void setRecognizedHandler(RecognizedHandler handler) { m_recognized = std::move(handler); }
+    /** The handler told on the GUI thread when a loading start has finished; not told after a stop. */
+    void setStartFinishedHandler(StartFinishedHandler handler) { m_startFinished = std::move(handler); }
 
 protected:
     void raiseRecognized(const app::Text& phrase)
@@ -56,9 +67,15 @@ protected:
         if (m_recognized)
             m_recognized(phrase);
     }
+    void raiseStartFinished(bool listening)
+    {
+        if (m_startFinished)
+            m_startFinished(listening);
+    }
 
 private:
     RecognizedHandler m_recognized;
+    StartFinishedHandler m_startFinished;
 };
 
 /** The real recognizer, living on the host window (the recognition window). */

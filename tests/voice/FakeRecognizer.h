@@ -19,6 +19,8 @@ struct RecognizerJournal
     /** The fake listens with an engine of another language than the one asked for. */
     bool standIn = false;
     int made = 0;
+    /** start() only begins a loading, which the test ends with finishLoading(). */
+    bool loadsInBackground = false;
 };
 
 /** A recognizer that hears what the test tells it to, and behaves like the real one towards its owner. */
@@ -43,6 +45,7 @@ public:
         if (m_started || language < 0 || language > 1 || scope < 0 || scope > 1)
             return false;
         m_started = true;
+        m_loading = m_journal.loadsInBackground;
         return true;
     }
     bool setWordList(const app::TextArray& words) override
@@ -56,6 +59,7 @@ public:
         record("stop");
         const bool was = m_started;
         m_started = false;
+        m_loading = false;
         return was;
     }
     bool train() override
@@ -65,6 +69,17 @@ public:
     }
     bool isStarted() const override { return m_started; }
     bool listensWithStandIn() const override { return m_started && m_journal.standIn; }
+    bool isLoading() const override { return m_loading; }
+
+    /** Ends a loading start as the real recognizer does on the GUI thread: listening, or idle again. */
+    void finishLoading(bool listening)
+    {
+        if (!m_loading)
+            return;
+        m_loading = false;
+        m_started = listening;
+        raiseStartFinished(listening);
+    }
 
     /** Delivers phrases one after the other, as one notification does: none after a stop. */
     void hear(const std::vector<app::Text>& phrases)
@@ -86,6 +101,7 @@ private:
 
     RecognizerJournal& m_journal;
     bool m_started = false;
+    bool m_loading = false;
 };
 
 } // namespace voicetest

@@ -105,6 +105,8 @@ private slots:
     void hotkeyFlipsVisibilityAndStartsWhenTicked();
     void hotkeyOnlyFlipsWhenUntickedOrListening();
     void destructionStopsOnlyARunningRecognizer();
+    void aLoadingStartKeepsTheWindowUsable_data();
+    void aLoadingStartKeepsTheWindowUsable();
     void withoutRecognizerTheWindowStillWorks();
     void mnemonicsClickTheButtons();
     void modalOpeningLocksTheOtherWindowsUntilDestroyed_data();
@@ -875,6 +877,63 @@ void RecognitionWindowTest::destructionStopsOnlyARunningRecognizer()
     delete m_window.data();
     QCOMPARE(m_journal.calls, (std::vector<std::string>{"start 0 0", "words 0", "stop", "destroyed"}));
     QCOMPARE(app::appState().recognitionActive, 1); // set again by the next opening
+}
+
+void RecognitionWindowTest::aLoadingStartKeepsTheWindowUsable_data()
+{
+    QTest::addColumn<QString>("howItEnds");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("active");
+    QTest::addColumn<QStringList>("calls");
+    const QStringList started{"start 1 0", "words 0"};
+    QTest::newRow("model loaded") << "loaded"
+                                  << "关闭(&Z)" << 1 << started;
+    // a start that fails ends as described for any failure inside start
+    QTest::newRow("model failed") << "failed"
+                                  << "关闭(&Z)" << 1 << started;
+    QTest::newRow("click while loading") << "click"
+                                         << "开启(&A)" << 0 << (started + QStringList{"stop"});
+    QTest::newRow("closed while loading") << "close"
+                                          << "" << 0 << (started + QStringList{"stop", "destroyed"});
+}
+
+void RecognitionWindowTest::aLoadingStartKeepsTheWindowUsable()
+{
+    QFETCH(QString, howItEnds);
+    QFETCH(QString, caption);
+    QFETCH(int, active);
+    QFETCH(QStringList, calls);
+    m_journal.loadsInBackground = true;
+    writeSettings(QStringLiteral("[sys]\r\nsbfs=英文\r\nsxhzdkq=真\r\n"));
+    openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QPushButton* toggle = button("按钮1");
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(toggle->text(), QStringLiteral("正在开启..."));
+    QCOMPARE(app::appState().recognitionActive, 0);
+
+    // meanwhile everything works: training asks to start first, F3 hides and shows without a second start
+    button("按钮4")->click();
+    QCOMPARE(m_log.size(), std::size_t(1));
+    m_hotkeys->press();
+    QVERIFY(!m_window->isVisible());
+    m_hotkeys->press();
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(toggle->text(), QStringLiteral("正在开启..."));
+
+    if (howItEnds == "loaded" || howItEnds == "failed")
+        recognizer()->finishLoading(howItEnds == "loaded");
+    else if (howItEnds == "click")
+        QTest::mouseClick(toggle, Qt::LeftButton);
+    else
+        delete m_window.data();
+    if (m_window)
+        QCOMPARE(toggle->text(), caption);
+    QCOMPARE(app::appState().recognitionActive, active);
+    QStringList made;
+    for (const auto& call : m_journal.calls)
+        made << QString::fromStdString(call);
+    QCOMPARE(made, calls);
 }
 
 void RecognitionWindowTest::withoutRecognizerTheWindowStillWorks()

@@ -6,6 +6,7 @@
 
 #include "app/Files.h"
 #include "app/Logging.h"
+#include "platform/sphinx/ModelFiles.h"
 
 namespace platform::sphinx {
 
@@ -29,6 +30,25 @@ std::string firstField(const std::string& line)
     return line.substr(0, line.find(' '));
 }
 
+bool isPlausible(float value)
+{
+    return std::isfinite(value) && std::fabs(value) < ModelLimits::kLargestMeanValue;
+}
+
+/** The file's lines; nothing, with the reason logged, when it is no file of ours to read. */
+std::optional<std::vector<std::string>> storedLines(const std::filesystem::path& file)
+{
+    const app::FileRead read = app::readRegularFile(file, ModelLimits::kMeanFile);
+    if (read.status == app::ReadStatus::Cut) {
+        qCInfo(lcRecognizer).noquote() << "stored cepstral means in" << QString::fromStdString(file.string())
+                                       << "are larger than" << ModelLimits::kMeanFile << "bytes: not read";
+        return std::nullopt;
+    }
+    if (read.status != app::ReadStatus::Read)
+        return std::nullopt;
+    return lines(read.content);
+}
+
 } // namespace
 
 CepstralMeanStore::CepstralMeanStore(std::filesystem::path file)
@@ -43,8 +63,10 @@ std::filesystem::path CepstralMeanStore::defaultFile()
 
 std::optional<std::vector<float>> CepstralMeanStore::load(const std::string& engine) const
 {
-    const app::ByteBlock content = app::readFile(m_file);
-    for (const auto& line : lines(std::string(content.begin(), content.end()))) {
+    const auto stored = storedLines(m_file);
+    if (!stored)
+        return std::nullopt;
+    for (const auto& line : *stored) {
         if (firstField(line) != engine)
             continue;
         std::istringstream in(line.substr(engine.size()));
@@ -59,9 +81,10 @@ std::optional<std::vector<float>> CepstralMeanStore::load(const std::string& eng
             } catch (const std::exception&) {
                 used = 0;
             }
-            if (used != field.size() || !std::isfinite(value) || mean.size() == kMostValues) {
-                qCDebug(lcRecognizer) << "stored cepstral mean of" << QString::fromStdString(engine)
-                                      << "does not parse; the model's default is used";
+            if (used != field.size() || !isPlausible(value) || mean.size() == kMostValues) {
+                qCInfo(lcRecognizer) << "stored cepstral mean of" << QString::fromStdString(engine)
+                                     << "is no microphone's mean (" << QString::fromStdString(field)
+                                     << "); the model's default is used";
                 return std::nullopt;
             }
             mean.push_back(value);
@@ -82,13 +105,13 @@ bool CepstralMeanStore::store(const std::string& engine, const std::vector<float
     line.imbue(std::locale::classic());
     line << engine << std::setprecision(9);
     for (const float value : mean) {
-        if (!std::isfinite(value))
+        if (!isPlausible(value))
             return false;
         line << ' ' << value;
     }
+    // a file that cannot be read as ours (too large, not a regular file) is replaced by this line
     std::string text;
-    const app::ByteBlock content = app::readFile(m_file);
-    for (const auto& kept : lines(std::string(content.begin(), content.end())))
+    for (const auto& kept : storedLines(m_file).value_or(std::vector<std::string>{}))
         if (firstField(kept) != engine)
             text += kept + '\n';
     text += line.str() + '\n';

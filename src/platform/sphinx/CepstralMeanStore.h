@@ -17,9 +17,16 @@ class CepstralMeanStore
 public:
     explicit CepstralMeanStore(std::filesystem::path file);
 
-    /** The mean stored for the engine; nothing when there is none or its line does not parse. */
+    /**
+     * The mean stored for the engine; nothing when there is none, its line does not parse or holds a
+     * value no microphone gives (ModelLimits::kLargestMeanValue), or the file is larger than
+     * ModelLimits::kMeanFile or not a regular file.
+     */
     std::optional<std::vector<float>> load(const std::string& engine) const;
-    /** Replaces the engine's line (others stay), writing the file atomically. False on failure. */
+    /**
+     * Replaces the engine's line (others stay), writing the file atomically. False on failure and for a
+     * mean load() would refuse. A file load() cannot read is replaced by this line alone.
+     */
     bool store(const std::string& engine, const std::vector<float>& mean) const;
 
     /** The file in the run directory. */

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/sphinx/ModelFiles.h"
 #include "platform/sphinx/SphinxLibrary.h"
-#include "platform/sphinx/training/Adaptation.h"
 
 namespace platform::sphinx {
 
@@ -13,7 +13,7 @@ constexpr const char* kGrammarName = "wordlist";
 
 } // namespace
 
-std::unique_ptr<Decoder> Decoder::create(const Engine& engine, Search search)
+std::unique_ptr<Decoder> Decoder::create(const Engine& engine, Search search, Adaptation adaptation)
 {
     const std::string hmm = engine.acousticModel.string();
     const std::string dict = engine.dictionary.string();
@@ -32,9 +32,9 @@ std::unique_ptr<Decoder> Decoder::create(const Engine& engine, Search search)
         // ends an utterance 0.2 s after speech stops, so phrases arrive promptly
         sphinx->cmd_ln_set_int_r(config, "-vad_postspeech", 20);
     }
-    // the user's speaker transform, when trained; a transform that does not load is skipped
+    // the user's speaker transform, when trained and fit for the model; one that does not load is skipped
     ps_decoder_t* decoder = nullptr;
-    if (const auto transform = training::storedTransform(engine)) {
+    if (const auto transform = adaptation == Adaptation::Stored ? usableTransform(engine) : std::nullopt) {
         sphinx->cmd_ln_set_str_r(config, "-mllr", transform->string().c_str());
         decoder = sphinx->ps_init(config);
         sphinx->cmd_ln_set_str_r(config, "-mllr", nullptr);

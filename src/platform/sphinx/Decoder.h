@@ -30,8 +30,16 @@ public:
         Grammar
     };
 
+    /** Whether the user's speaker transform of the engine is applied, when there is a usable one. */
+    enum class Adaptation
+    {
+        Stored,
+        None
+    };
+
     /** Loads the model; nothing when the decoder cannot be made (missing or broken model files). */
-    static std::unique_ptr<Decoder> create(const Engine& engine, Search search);
+    static std::unique_ptr<Decoder> create(const Engine& engine, Search search,
+                                           Adaptation adaptation = Adaptation::Stored);
     ~Decoder();
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;

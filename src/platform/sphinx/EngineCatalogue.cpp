@@ -7,7 +7,9 @@
 
 #include "app/Files.h"
 #include "app/GbkCodec.h"
+#include "app/Logging.h"
 #include "app/TextOps.h"
+#include "platform/sphinx/ModelFiles.h"
 
 namespace platform::sphinx {
 
@@ -50,6 +52,7 @@ std::optional<Engine> debianEnglishEngine(const std::filesystem::path& modelRoot
     engine.pinyinTable = "builtin-english";
     engine.letterToSoundVoice = "en-us"; // the US English model has the phones espeak-ng's en-us maps to
     engine.isDefault = true;
+    engine.packaged = true;
     std::error_code ec;
     if (!std::filesystem::is_directory(engine.acousticModel, ec) ||
         !std::filesystem::is_regular_file(engine.dictionary, ec) ||
@@ -126,7 +129,14 @@ std::vector<Engine> findEngines(const std::filesystem::path& debianModelRoot,
         const auto ini = folder / "engine.ini";
         if (!std::filesystem::is_regular_file(ini, ec))
             continue;
-        if (auto engine = parseEngineIni(app::readFile(ini), folder))
+        const app::FileRead read = app::readRegularFile(ini, ModelLimits::kEngineIni);
+        if (read.status != app::ReadStatus::Read) {
+            qCInfo(lcRecognizer).noquote()
+                << "engine" << QString::fromStdString(ini.string())
+                << "skipped: not a regular file of at most" << ModelLimits::kEngineIni << "bytes";
+            continue;
+        }
+        if (auto engine = parseEngineIni(read.content, folder))
             engines.push_back(std::move(*engine));
     }
     return engines;

@@ -24,6 +24,8 @@ struct Engine
     bool isDefault = false; ///< the engine used when no description matches
     /** The synthesiser voice whose letter-to-sound rules say words the dictionary lacks; empty for none. */
     std::string letterToSoundVoice;
+    /** Debian's packaged model: loaded as it is, without the checks and the trial load of added ones. */
+    bool packaged = false;
 };
 
 /** The description the recognizer wants for a language code (0 Chinese, 1 English); empty otherwise. */

@@ -33,7 +33,16 @@ void SessionRetirement::retire(std::unique_ptr<ListeningSession> session, Afterw
     session->beginFinishing();
     {
         std::lock_guard lock(m_lock);
-        m_queue.push_back({std::move(session), std::move(afterwards)});
+        m_queue.push_back({std::move(session), std::move(afterwards), {}});
+    }
+    m_changed.notify_all();
+}
+
+void SessionRetirement::retire(std::function<void()> ending)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_queue.push_back({nullptr, {}, std::move(ending)});
     }
     m_changed.notify_all();
 }
@@ -56,10 +65,14 @@ void SessionRetirement::run(std::stop_token stop)
             m_queue.pop_front();
             m_busy = true;
         }
-        const auto mean = retired.session->finish();
-        retired.session.reset();
-        if (retired.afterwards)
-            retired.afterwards(mean);
+        if (retired.ending) {
+            retired.ending();
+        } else {
+            const auto mean = retired.session->finish();
+            retired.session.reset();
+            if (retired.afterwards)
+                retired.afterwards(mean);
+        }
         {
             std::lock_guard lock(m_lock);
             m_busy = false;

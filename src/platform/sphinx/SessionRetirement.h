@@ -29,6 +29,9 @@ public:
 
     /** Takes the session over; `afterwards` runs on the retiring thread once it has ended. */
     void retire(std::unique_ptr<ListeningSession> session, Afterwards afterwards);
+    /** Runs `ending` on the retiring thread after what was handed over before it: work (a model being
+     * loaded) that must end without its caller waiting. */
+    void retire(std::function<void()> ending);
     /** Waits until every session handed over so far has ended and its `afterwards` has run. */
     void drain();
 
@@ -44,6 +47,7 @@ private:
     {
         std::unique_ptr<ListeningSession> session;
         Afterwards afterwards;
+        std::function<void()> ending;
     };
     std::mutex m_lock;
     std::condition_variable_any m_changed;

@@ -1,5 +1,6 @@
 #include "platform/sphinx/SphinxSpeechRecognizer.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include <QGuiApplication>
@@ -60,10 +61,12 @@ SphinxSpeechRecognizer::~SphinxSpeechRecognizer()
 
 bool SphinxSpeechRecognizer::start(std::int32_t language, std::int32_t scope)
 {
-    if (!m_notifier || (language != 0 && language != 1) || (scope != 0 && scope != 1) || m_session)
+    if (!m_notifier || (language != 0 && language != 1) || (scope != 0 && scope != 1) || m_session ||
+        m_loading)
         return false;
     const app::Text wanted = wantedDescription(language);
-    auto engine = chooseEngine(m_options.engines(), wanted);
+    std::vector<Engine> engines = m_options.engines();
+    auto engine = chooseEngine(engines, wanted);
     if (!engine) {
         qCDebug(lcRecognizer) << "no speech engine is installed: recognition does not start";
         return false;
@@ -73,38 +76,92 @@ bool SphinxSpeechRecognizer::start(std::int32_t language, std::int32_t scope)
                                     << (engine->description == wanted
                                             ? QString()
                                             : "in place of " + app::gbkToQString(wanted));
-    auto decoder = PhraseDecoder::create(*engine, m_options.readings, m_options.phonemiser);
-    if (!decoder) {
-        qCDebug(lcRecognizer) << "the engine's model could not be loaded: recognition does not start";
-        return false;
-    }
-    if (!m_options.meanFile.empty()) {
-        // what the microphone sounded like last time: the first utterance is heard as well as later ones
-        const auto mean = CepstralMeanStore(m_options.meanFile).load(training::engineId(*engine));
-        if (mean && !decoder->setCepstralMean(*mean))
-            qCDebug(lcRecognizer) << "stored cepstral mean does not fit the model; its default is used";
-    }
+    EngineLoading::Plan plan{std::move(engines),
+                             wanted,
+                             m_tried,
+                             m_options.readings,
+                             m_options.phonemiser,
+                             m_options.meanFile,
+                             m_options.probeProgram,
+                             m_options.probeDeadline};
+    const std::uint64_t serial = ++m_loadingSerial;
+    auto finished = [this, target = m_target, serial] {
+        std::lock_guard lock(target->lock);
+        if (target->object)
+            QMetaObject::invokeMethod(
+                target->object, [this, serial] { loadingFinished(serial); }, Qt::QueuedConnection);
+    };
+    m_scope = scope;
+    m_wanted = wanted;
+    m_engine = std::move(engine);
+    m_hasWordList = false;
+    m_wordsWhileLoading.reset();
+    m_loading = std::make_unique<EngineLoading>(std::move(plan), std::move(finished));
+    return true;
+}
 
+void SphinxSpeechRecognizer::loadingFinished(std::uint64_t serial)
+{
+    if (serial != m_loadingSerial || !m_loading)
+        return; // a loading that was cancelled, or one handled by waitUntilLoaded already
+    auto outcome = m_loading->takeOutcome();
+    m_loading.reset(); // finished: nothing left to wait for
+    m_tried = std::move(outcome.tried);
+    auto decoder = std::move(outcome.decoder);
+    auto words = std::move(m_wordsWhileLoading);
+    m_wordsWhileLoading.reset();
+    if (!decoder) {
+        m_engine.reset();
+        m_hasWordList = false;
+        raiseStartFinished(false);
+        return;
+    }
+    m_engine = std::move(outcome.engine);
+    m_standIn = m_engine->description != m_wanted;
     auto notify = [this, target = m_target] {
         std::lock_guard lock(target->lock);
         if (target->object)
             QMetaObject::invokeMethod(
                 target->object, [this] { deliverPending(); }, Qt::QueuedConnection);
     };
-    m_scope = scope;
-    m_standIn = engine->description != wanted;
-    m_engine = std::move(engine);
-    m_hasWordList = false;
     m_session = std::make_unique<ListeningSession>(std::move(decoder), m_options.audio, std::move(notify),
                                                    m_options.retryInterval);
+    if (words)
+        m_session->loadWordList(std::move(*words));
     updateHearing();
+    raiseStartFinished(true);
+}
+
+bool SphinxSpeechRecognizer::waitUntilLoaded(std::chrono::milliseconds timeout)
+{
+    if (!m_loading)
+        return true;
+    if (!m_loading->waitFinished(timeout))
+        return false;
+    loadingFinished(m_loadingSerial);
     return true;
+}
+
+void SphinxSpeechRecognizer::cancelLoading()
+{
+    if (!m_loading)
+        return;
+    m_loading->cancel();
+    // a model being read by pocketsphinx cannot be interrupted: it ends on the retiring thread
+    SessionRetirement::instance().retire(
+        [loading = std::shared_ptr<EngineLoading>(std::move(m_loading))]() mutable { loading.reset(); });
+    m_wordsWhileLoading.reset();
 }
 
 bool SphinxSpeechRecognizer::setWordList(const app::TextArray& words)
 {
-    if (!m_notifier || !m_session)
+    if (!m_notifier || (!m_session && !m_loading))
         return false;
+    if (m_loading) {
+        m_wordsWhileLoading = words;
+        m_hasWordList = true;
+        return true;
+    }
     // built on the session's builder thread; a short list is in use before this returns
     m_session->loadWordList(words);
     m_hasWordList = true;
@@ -114,12 +171,17 @@ bool SphinxSpeechRecognizer::setWordList(const app::TextArray& words)
 
 bool SphinxSpeechRecognizer::waitForWordList(std::chrono::milliseconds timeout)
 {
-    return m_session && m_session->waitForWordList(timeout);
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    if (!waitUntilLoaded(timeout))
+        return false;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    return m_session && m_session->waitForWordList(std::max(left, std::chrono::milliseconds(0)));
 }
 
 bool SphinxSpeechRecognizer::stop()
 {
-    if (!m_notifier || !m_session)
+    if (!m_notifier || (!m_session && !m_loading))
         return false;
     endSession();
     m_engine.reset();
@@ -156,7 +218,7 @@ bool SphinxSpeechRecognizer::runTraining(const Engine& engine)
 
 bool SphinxSpeechRecognizer::isStarted() const
 {
-    return m_session != nullptr;
+    return m_session || m_loading;
 }
 
 std::optional<Engine> SphinxSpeechRecognizer::currentEngine() const
@@ -177,6 +239,7 @@ void SphinxSpeechRecognizer::deliverPending()
 
 void SphinxSpeechRecognizer::endSession()
 {
+    cancelLoading();
     if (!m_session)
         return;
     SessionRetirement::Afterwards storeMean;

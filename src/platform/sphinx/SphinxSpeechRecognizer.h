@@ -12,6 +12,7 @@
 
 #include "platform/sphinx/AudioSource.h"
 #include "platform/sphinx/EngineCatalogue.h"
+#include "platform/sphinx/EngineLoading.h"
 #include "platform/sphinx/ListeningSession.h"
 #include "voice/SpeechRecognizer.h"
 
@@ -23,9 +24,12 @@ namespace platform::sphinx {
 using TrainingRunner = std::function<void(QObject* host, const Engine& engine)>;
 
 /**
- * The speech recognizer over pocketsphinx. Idle until start() loads the chosen engine and a worker
- * begins to listen; phrases reach the GUI thread as a queued call on a hidden object that lives on
- * the host window, where they are fetched one at a time and handed to the recognized handler.
+ * The speech recognizer over pocketsphinx. Idle until start() chooses an engine; it is then loaded
+ * on a thread of its own (EngineLoading) and a worker begins to listen once it is. start() returns
+ * true as soon as the loading has begun: the recognizer counts as started from then, and the
+ * start-finished handler tells whether listening began. Phrases reach the GUI thread as a queued call
+ * on a hidden object that lives on the host window, where they are fetched one at a time and handed
+ * to the recognized handler.
  */
 class SphinxSpeechRecognizer : public voice::SpeechRecognizer
 {
@@ -41,6 +45,10 @@ public:
         std::filesystem::path meanFile;
         /** The training dialog, which lives above the platforms; train() refuses when empty. */
         TrainingRunner training;
+        /** The program run with kEngineProbeFlag to try an engine the user added: this one. */
+        std::filesystem::path probeProgram = "/proc/self/exe";
+        /** How long that trial load may take before the engine counts as unusable. */
+        std::chrono::milliseconds probeDeadline{30000};
     };
 
     SphinxSpeechRecognizer(QObject* hostWindow, Options options);
@@ -53,12 +61,18 @@ public:
     bool train() override;
     bool isStarted() const override;
     bool listensWithStandIn() const override { return m_session && m_standIn; }
+    bool isLoading() const override { return m_loading != nullptr; }
 
-    /** The engine in use while started. */
+    /**
+     * Waits up to `timeout` for a loading start to finish and handles its end at once (the queued
+     * notification then finds nothing to do). True when nothing is loading any more.
+     */
+    bool waitUntilLoaded(std::chrono::milliseconds timeout);
+    /** The engine in use while started: while loading, the first choice, which may yet fail. */
     std::optional<Engine> currentEngine() const;
     /** True while a word list is given (it is in use once built). */
     bool hasWordList() const { return m_hasWordList; }
-    /** Waits up to `timeout` for the word list given last to be in use. */
+    /** Waits up to `timeout` for the model to load and the word list given last to be in use. */
     bool waitForWordList(std::chrono::milliseconds timeout);
     /** The phrases of the word list in use. */
     std::size_t wordListSize() const { return m_session ? m_session->wordListSize() : 0; }
@@ -75,6 +89,8 @@ protected:
 private:
     void updateHearing();
     void endSession();
+    void loadingFinished(std::uint64_t serial);
+    void cancelLoading();
 
     Options m_options;
     struct NotifyTarget;
@@ -84,9 +100,14 @@ private:
     std::int32_t m_scope = 0;
     std::optional<Engine> m_engine;
     bool m_hasWordList = false;
+    app::Text m_wanted;     ///< the description the last start asked for
     bool m_standIn = false; ///< the engine's description is not the one asked for
     std::unique_ptr<ListeningSession> m_session;
-    bool m_training = false; ///< the training dialog is open: nothing is heard or delivered
+    std::unique_ptr<EngineLoading> m_loading;
+    std::uint64_t m_loadingSerial = 0; ///< tells the notification of a cancelled loading from the current one
+    std::optional<app::TextArray> m_wordsWhileLoading;
+    EngineLoading::Verdicts m_tried; ///< trial loads of this window's opening: not repeated
+    bool m_training = false;         ///< the training dialog is open: nothing is heard or delivered
 };
 
 /**

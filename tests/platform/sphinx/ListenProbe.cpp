@@ -76,13 +76,23 @@ int main(int argc, char** argv)
         std::printf("%.3f %s\n", wallClock(), phrase.c_str());
         std::fflush(stdout);
     });
+    // "started" once the model is loaded and the microphone is read: speech played earlier is not heard
+    auto reportStart = [&app](bool listening) {
+        std::printf("started %d\n", listening ? 1 : 0);
+        std::fflush(stdout);
+        if (!listening)
+            QTimer::singleShot(0, &app, [] { QCoreApplication::exit(1); });
+    };
+    recognizer->setStartFinishedHandler(reportStart);
     const bool started = recognizer->start(1, 0);
     if (argc > 2)
         recognizer->setWordList(app::TextArray(argv + 2, argv + argc));
-    std::printf("started %d\n", started ? 1 : 0);
-    std::fflush(stdout);
-    if (!started)
+    if (!started) {
+        reportStart(false);
         return 1;
+    }
+    if (!recognizer->isLoading())
+        reportStart(true);
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     return app.exec();
 }

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <qpa/qwindowsysteminterface.h>
 
+#include "RecognizerRig.h"
 #include "TemporaryFolder.h"
 #include "TestAudio.h"
 #include "WaitFor.h"
@@ -33,11 +34,6 @@ void focusAnotherProgram()
 
 constexpr auto kGoForward = "go forward ten meters";
 
-std::vector<Engine> englishEngines()
-{
-    return findEngines("/usr/share/pocketsphinx/model/en-us", "/nonexistent");
-}
-
 } // namespace
 
 class RecognizerTest : public QObject
@@ -45,51 +41,6 @@ class RecognizerTest : public QObject
     Q_OBJECT
 
 private:
-    // A recognizer on a fresh host window, listening to a fake microphone.
-    struct Rig
-    {
-        std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
-        std::shared_ptr<SampleAudioSource> mic = std::make_shared<SampleAudioSource>(4.0);
-        int factoryCalls = 0;
-        std::unique_ptr<SphinxSpeechRecognizer> recognizer;
-        std::vector<app::Text> heard;
-
-        explicit Rig(std::function<std::vector<Engine>()> engines = englishEngines,
-                     std::filesystem::path meanFile = {})
-        {
-            SphinxSpeechRecognizer::Options options;
-            options.engines = std::move(engines);
-            options.meanFile = std::move(meanFile);
-            options.retryInterval = std::chrono::milliseconds(50);
-            options.training = voice::training::runTrainingDialog;
-            options.audio = [this]() -> std::unique_ptr<AudioSource> {
-                ++factoryCalls;
-                return std::make_unique<SharedSource>(mic);
-            };
-            recognizer = std::make_unique<SphinxSpeechRecognizer>(host.get(), options);
-            recognizer->setRecognizedHandler([this](const app::Text& phrase) { heard.push_back(phrase); });
-        }
-        ~Rig()
-        {
-            recognizer.reset();
-            host.reset();
-            // a stopped session still ends on its own thread, reading from this rig's microphone
-            SessionRetirement::instance().drain();
-        }
-    };
-
-    // The factory makes a new source per connection; the test keeps talking to the same microphone.
-    struct SharedSource : AudioSource
-    {
-        explicit SharedSource(std::shared_ptr<SampleAudioSource> mic)
-            : mic(std::move(mic))
-        {
-        }
-        bool open(std::int32_t rate) override { return mic->open(rate); }
-        bool read(std::span<std::int16_t> samples) override { return mic->read(samples); }
-        std::shared_ptr<SampleAudioSource> mic;
-    };
-
     std::vector<std::int16_t> m_goForward;
 
 private slots:
@@ -126,7 +77,8 @@ private slots:
 
     void operationsFollowTheStates()
     {
-        Rig rig;
+        Rig rig(englishEngines, {},
+                [](SphinxSpeechRecognizer::Options& options) { options.training = voice::training::runTrainingDialog; });
         auto& r = *rig.recognizer;
         QVERIFY(!r.setWordList({"open file"}));
         QVERIFY(!r.stop());
@@ -138,6 +90,8 @@ private slots:
         QVERIFY(r.hasWordList());
         QVERIFY(!r.start(0, 1)); // a second start never restarts
         QVERIFY(r.isStarted());
+        QVERIFY(r.hasWordList());
+        QVERIFY2(r.waitUntilLoaded(std::chrono::seconds(30)), "the model did not load");
         QVERIFY(r.hasWordList());
         QCOMPARE(r.currentEngine()->description, app::Text("English Recognizer"));
         // train() shows the modal training dialog and returns true once it is closed
@@ -293,12 +247,21 @@ private slots:
         broken.dictionary = empty / "words.dic";
         broken.languageModel = empty / "lm.bin";
         broken.isDefault = true;
-        for (const auto& engines : {std::vector<Engine>{}, std::vector<Engine>{broken}}) {
-            Rig rig([engines] { return engines; });
+        {
+            Rig rig([] { return std::vector<Engine>{}; });
             QVERIFY(!rig.recognizer->start(1, 0));
             QVERIFY(!rig.recognizer->isStarted());
-            QCOMPARE(rig.factoryCalls, 0);
         }
+        // a model is only known to be broken once loading it has failed: the start ends idle
+        Rig rig([broken] { return std::vector<Engine>{broken}; });
+        std::vector<bool> finished;
+        rig.recognizer->setStartFinishedHandler([&](bool listening) { finished.push_back(listening); });
+        QVERIFY(rig.recognizer->start(1, 0));
+        QVERIFY(rig.recognizer->waitUntilLoaded(std::chrono::seconds(30)));
+        QCOMPARE(finished, std::vector<bool>{false});
+        QVERIFY(!rig.recognizer->isStarted());
+        QVERIFY(!rig.recognizer->currentEngine());
+        QCOMPARE(rig.factoryCalls, 0);
     }
 
     void lastMatchingEngineWinsAndDefaultStandsIn()
@@ -314,6 +277,8 @@ private slots:
         QVERIFY(rig.recognizer->stop());
         QVERIFY(rig.recognizer->start(0, 0)); // no Chinese engine here: the default one
         QCOMPARE(rig.recognizer->currentEngine()->languageId, 0x409);
+        QVERIFY2(!rig.recognizer->listensWithStandIn(), "it does not listen before its model is loaded");
+        QVERIFY(rig.recognizer->waitUntilLoaded(std::chrono::seconds(30)));
         QVERIFY(rig.recognizer->listensWithStandIn());
         QVERIFY(rig.recognizer->stop());
         QVERIFY(!rig.recognizer->listensWithStandIn());
@@ -416,6 +381,7 @@ private slots:
             Rig rig;
             QVERIFY(rig.recognizer->start(1, 0));
             QVERIFY(rig.recognizer->setWordList({"open file"}));
+            QVERIFY(rig.recognizer->waitUntilLoaded(std::chrono::seconds(30)));
             rig.mic->play(utterance(m_goForward));
             QVERIFY(
                 waitFor([&] { return rig.recognizer->pendingPhrases() == 1; }, 20000, WhileWaiting::Sleep));

@@ -330,6 +330,7 @@ private slots:
             QVERIFY2(!qobject_cast<TrainingDialog*>(w), "train while idle made a dialog");
 
         QVERIFY(recognizer.start(1, 0));
+        QVERIFY2(recognizer.waitUntilLoaded(std::chrono::seconds(30)), "the model did not load");
         const auto speech =
             sphinxtest::utterance(readSamples((sphinxtest::kTestData / "goforward.raw").string()));
         bool sawDialog = false;
