@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -105,6 +106,63 @@ TEST_F(SkinLoading, AnythingButOurEngineIsReplacedBeforeLoading)
         fs::remove(enginePath());
     }
     ::unsetenv("SKINS_TEST_RAN_MARK");
+}
+
+// A byte-identical engine that someone else could patch once it is mapped (another user's file, one
+// that group or others may write, a link) is replaced like any foreign file; so is a fresh one
+// written under a umask that would leave it open to others. The engine mapped is the one in place.
+TEST_F(SkinLoading, AnEngineOthersCouldPatchIsReplacedBeforeLoading)
+{
+    constexpr uid_t kStranger = 12345;
+    const fs::path elsewhere = m_directory / "elsewhere.so";
+    const struct
+    {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"another user's copy",
+         [this] { ASSERT_EQ(::chown(enginePath().c_str(), kStranger, kStranger), 0); }},
+        {"a copy the group may write", [this] { fs::permissions(enginePath(), fs::perms(0664)); }},
+        {"a copy anybody may write", [this] { fs::permissions(enginePath(), fs::perms(0666)); }},
+        {"a link to a copy",
+         [&] {
+             fs::rename(enginePath(), elsewhere);
+             fs::create_symlink(elsewhere, enginePath());
+         }},
+        {"none, and a umask that gives anybody write",
+         [this] {
+             fs::remove(enginePath());
+             ::umask(0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(enginePath());
+        writeEngineFile(carriedEngine());
+        fs::permissions(enginePath(), fs::perms(0644));
+        c.plant();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            skins::applySkin(23);
+            // the engine mapped is the file now under the name
+            struct stat st = {};
+            const std::string maps = readBytes("/proc/self/maps");
+            const bool mapped = ::stat(enginePath().c_str(), &st) == 0 &&
+                                maps.find(" " + std::to_string(st.st_ino) + " ") != std::string::npos;
+            ::_exit(mapped ? 0 : 2);
+        }
+        ::umask(022);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        struct stat st = {};
+        ASSERT_EQ(::lstat(enginePath().c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_mode & (S_IWGRP | S_IWOTH), 0u) << std::oct << st.st_mode;
+        EXPECT_EQ(readBytes(enginePath()), carriedEngine());
+        fs::remove(elsewhere);
+    }
 }
 
 // The swap an attacker makes: an inotify loop that renames another library, padded to the engine's
