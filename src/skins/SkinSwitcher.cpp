@@ -173,8 +173,13 @@ void deploySkinEngine()
             ::unlink(path.c_str());
     }
     const std::span<const unsigned char> library = skinEngineLibrary();
-    // never writable by others, whatever the umask: the loader would refuse it
-    if (app::writeFile(path, app::ByteBlock(reinterpret_cast<const char*>(library.data()), library.size()),
+    struct stat remaining = {};
+    // Only ever written as a new file: rewriting one in place (where the folder forbids a rename)
+    // would change the pages of every process that has it mapped. The loader's descriptor check
+    // refuses what stays in the way. Never writable by others, whatever the umask.
+    const bool inTheWay = found == Found::SomethingElse && ::lstat(path.c_str(), &remaining) == 0;
+    if (!inTheWay &&
+        app::writeFile(path, app::ByteBlock(reinterpret_cast<const char*>(library.data()), library.size()),
                        app::FileAccess::OwnerWrites)) {
         app::setFileAttributes(path, 2);
         deploymentProblem().clear();

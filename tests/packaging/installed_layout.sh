@@ -23,8 +23,22 @@ E2E_PROGRAM_LOG="$home/out.log"
 e2e_before_teardown() { if mountpoint -q "$noexec_data" 2>/dev/null; then umount "$noexec_data"; fi; }
 
 # MARQETH_DEB=path/to/marqeth_*.deb checks the unpacked package instead of the build's install rules.
+# The package's program has no test seam: unpacked here it is a copy like any other, in a folder
+# nobody may not write, and must not take MARQETH_TEST_INSTALL_PREFIX for where it is installed.
 if [ -n "${MARQETH_DEB:-}" ]; then
   dpkg-deb -x "$MARQETH_DEB" "$root" || fail "could not unpack $MARQETH_DEB"
+  ! grep -q MARQETH_TEST_INSTALL_PREFIX "$root/usr/bin/marqeth" || fail "the packaged program reads the test prefix"
+  start_desktop
+  (cd "$home" && exec setpriv --reuid=nobody --regid=nogroup --clear-groups env -i HOME="$home" LANG=C.UTF-8 \
+    DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb MARQETH_TEST_INSTALL_PREFIX="$root/usr" "$root/usr/bin/marqeth" \
+    >"$home/out.log" 2>&1) &
+  app_pid=$!
+  e2e_track "$app_pid"
+  wait_for_window Marqeth 30 || fail "the packaged program showed no window within 30 s"
+  grep -q "SkinH_EL.dll" "$home/out.log" || fail "the packaged program took the test prefix: $(cat "$home/out.log")"
+  [ ! -e "$data" ] || fail "the packaged program, started outside /usr, made $data"
+  echo "packaged program: MARQETH_TEST_INSTALL_PREFIX is ignored"
+  exit 0
 else
   DESTDIR=$root cmake --install "$MARQETH_BUILD_DIR" --prefix /usr >/dev/null || fail "cmake --install failed"
 fi

@@ -258,6 +258,27 @@ TEST_F(SkinLoading, AForeignFileThatCannotBeReplacedIsFatalAndNeverLoaded)
     ::unsetenv("SKINS_TEST_RAN_MARK");
 }
 
+// A file the user may write in a folder the user may not: the engine is never written into it in
+// place, since another process may have it mapped; the start ends instead.
+TEST_F(SkinLoading, AnEngineIsNeverRewrittenInPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make the file nobody's";
+    const std::string foreign = readBytes(NOT_AN_ENGINE);
+    writeEngineFile(foreign);
+    ASSERT_EQ(::chown(enginePath().c_str(), 65534, 65534), 0);
+    fs::permissions(m_directory, fs::perms(0755));
+    EXPECT_EXIT(
+        {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                std::exit(3);
+            skins::applySkin(23);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "SkinH_EL\\.dll could not be loaded:\n.*cannot be replaced");
+    EXPECT_EQ(readBytes(enginePath()), foreign);
+}
+
 TEST_F(SkinLoading, AnEngineThatCannotBeWrittenSaysWhy)
 {
     const struct
