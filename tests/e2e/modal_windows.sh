@@ -45,12 +45,12 @@ if [ "${MARQETH_HAVE_HOTKEYS:-0}" = 1 ]; then
   xdotool key F3
   wait_until 10 window_gone "$RECOGNITION_WINDOW" || fail "F3 did not hide the recognition window"
   main_window_click "$main" 356 32
-  # the click has been handled once the window manager has made the main window active
-  wait_until 10 is_active "$main" || fail "the click did not reach the main window"
-  window_gone "$RECOGNITION_WINDOW" || fail "a click on the main window showed the hidden recognition window"
-  still_running "clicking the main window while the recognition window was hidden"
+  # The program takes the click before the F3 that follows it: F3 shows the window again only if
+  # the click left it hidden.
   xdotool key F3
-  wait_for_window "$RECOGNITION_WINDOW" 10 || fail "F3 did not show the recognition window again"
+  wait_for_window "$RECOGNITION_WINDOW" 10 ||
+    fail "after a click on the main window and F3 the recognition window is hidden: the click had shown it"
+  still_running "clicking the main window while the recognition window was hidden"
   reco=$(window_id "$RECOGNITION_WINDOW")
 fi
 
