@@ -28,6 +28,7 @@ import bisect
 import bz2
 import math
 import re
+import sqlite3
 import sys
 import unicodedata
 from collections import defaultdict
@@ -38,6 +39,7 @@ VARIANTS = "/usr/share/unicode/Unihan_Variants.txt.bz2"
 TERRA = "/usr/share/rime-data/terra_pinyin.dict.yaml"
 LUNA = "/usr/share/rime-data/luna_pinyin.dict.yaml"
 JIEBA = "/usr/lib/python3/dist-packages/jieba/dict.txt"
+PHRASES = "/usr/share/pinyin-database/main.db"
 DEFAULT_OUT = Path(__file__).resolve().parent.parent / "src/pinyin"
 
 FIRST_RANGE = 0x3400  # CJK Unified Ideographs Extension A, then the main block up to U+9FFF
@@ -46,8 +48,10 @@ MAX_WORD_LENGTH = 8
 COST_SCALE = 6
 CHOSEN_FLAG = 0x80  # on a node's cost: the word has an entry in wordChoices
 PAIR_SLOT_BITS = 16
-PINLU_WEIGHT = 1000.0
-TERRA_WEIGHT = 10.0
+PINLU_WEIGHT = 1.0
+MERGED_PINLU_WEIGHT = 100000.0
+TERRA_WEIGHT = 10000.0
+LUNA_WEIGHT = 5000.0
 CUSTOMARY_WEIGHT = 3.0
 NEUTRAL_PARTICLES = set("了着的地得么呢吗啊吧呀啦嘛哪哇呗咯喽哟哦喔哩们")
 NEUTRAL_SUFFIXES = set("子头")
@@ -56,6 +60,8 @@ CHOICE_BITS = 4
 # Words kept in the trie: those that read a character otherwise than its most likely reading, and
 # the others from this frequency in jieba's list up (they still decide where words are cut).
 KEEP_FREQUENCY = 1000
+# the frequency given to a Rime word that jieba's list does not hold
+RIME_ONLY_FREQUENCY = 10
 
 # Rows that must come out as written here, or the script stops and writes nothing.
 EXPECTED_FIRST = {"行": "xing2", "了": "le5", "的": "de5", "绿": "lv4", "嗯": "n2",
@@ -137,9 +143,77 @@ def mainland_readings(f):
     return list(dict.fromkeys(out))
 
 
-def character_readings(fields, terra_shares):
-    """Code point -> readings, most likely first: by their frequency in the corpus behind
-    kHanyuPinlu, then by terra's shares, then the customary reading first. Terra's own readings
+# The syllable parts of ibus-pinyin's phrase database by their numbers: initials 0-23 (0 for none),
+# finals 24-56, in alphabetical order; v is u-umlaut, and ue after n or l is u-umlaut e.
+DB_INITIALS = ["", "b", "c", "ch", "d", "f", "g", "h", "j", "k", "l", "m", "n", "p", "q", "r", "s", "sh", "t",
+               "w", "x", "y", "z", "zh"]
+DB_FINALS = ["a", "ai", "an", "ang", "ao", "e", "ei", "en", "eng", "er", "i", "ia", "ian", "iang", "iao", "ie",
+             "in", "ing", "iong", "iu", "o", "ong", "ou", "u", "ua", "uai", "uan", "uang", "ue", "ui", "un", "uo",
+             "v"]
+
+
+def database_phrases(path):
+    """Phrase -> toneless syllables of its most frequent reading in ibus-pinyin's phrase database
+    (simplified characters, mainland readings)."""
+    best = {}
+    db = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
+    try:
+        for length in range(2, MAX_WORD_LENGTH + 1):
+            columns = ",".join(f"s{i},y{i}" for i in range(length))
+            for row in db.execute(f"SELECT phrase, freq, {columns} FROM py_phrase_{length - 1}"):
+                phrase, freq, ids = row[0], row[1], row[2:]
+                if len(phrase) != length:
+                    continue
+                syllables = []
+                for i in range(0, len(ids), 2):
+                    initial, final = DB_INITIALS[ids[i]], DB_FINALS[ids[i + 1] - len(DB_INITIALS)]
+                    if initial in ("n", "l") and final == "ue":
+                        final = "ve"
+                    syllables.append(initial + final)
+                if phrase not in best or freq > best[phrase][0]:
+                    best[phrase] = (freq, syllables)
+    finally:
+        db.close()
+    return {phrase: syllables for phrase, (_, syllables) in best.items()}
+
+
+def rime_shares(entries, simplified, parse):
+    """Each character's share of each of its readings in a Rime dictionary (equal shares where the
+    dictionary gives none). Rime writes traditional characters: a simplified character takes the
+    shares of the traditional characters it stands for, even where the dictionary lists it as a
+    character of its own (腊 xī in terra, the simplified 臘 là in a simplified text)."""
+    listed = defaultdict(dict)
+    for word, syllables, share in entries:
+        parsed = parse(syllables[0]) if len(word) == 1 else None
+        if parsed:
+            listed[word][parsed] = share
+    shares = {}
+    for ch, given in listed.items():
+        if any(v is None for v in given.values()):
+            given = {r: 1.0 / len(given) for r in given}
+        shares[ch] = given
+    merged = defaultdict(lambda: defaultdict(float))
+    for trad, forms in simplified.items():
+        for form in forms:
+            if form != trad and trad in shares:
+                for reading, share in shares[trad].items():
+                    merged[form][reading] += share
+    for form, given in merged.items():
+        if form in shares and form in simplified.get(form, [form]):
+            for reading, share in shares[form].items():
+                given[reading] += share
+        total = sum(given.values()) or 1.0
+        shares[form] = {r: v / total for r, v in given.items()}
+    return shares
+
+
+def character_readings(fields, terra_shares, luna_shares, merged_forms=frozenset()):
+    """Code point -> readings, most likely first. The mainland references say which readings a
+    character has; their order comes from terra's shares, then luna's shares of the syllables, then
+    the corpus counts behind kHanyuPinlu, then the customary reading first. For a simplified character
+    that stands for several traditional ones (只 for 只 and 隻) Rime's shares are a mix of
+    different words, and for a particle (得, 地) they weigh dictionary senses, not usage: for those the
+    corpus counts, made on running simplified text, decide first. Terra's own readings
     (some follow Taiwan's standard) come only after the mainland ones."""
     table = {}
     for code, f in fields.items():
@@ -152,10 +226,15 @@ def character_readings(fields, terra_shares):
                 # the corpus counts words read with the neutral tone; as a character's own reading
                 # the neutral tone is only a particle's
                 if reading[1] != 5 or chr(code) in NEUTRAL_PARTICLES:
-                    score[reading] += PINLU_WEIGHT + int(m.group(2))
+                    weight = MERGED_PINLU_WEIGHT if chr(code) in merged_forms | NEUTRAL_PARTICLES else PINLU_WEIGHT
+                    score[reading] += weight * (1.0 + int(m.group(2)) / 1000.0)
         for reading, share in terra_shares.get(chr(code), {}).items():
             if reading in mainland:
                 score[reading] += TERRA_WEIGHT * share
+        for syllable, share in luna_shares.get(chr(code), {}).items():
+            for reading in mainland:
+                if reading[0] == syllable:
+                    score[reading] += LUNA_WEIGHT * share
         if "kMandarin" in f:
             score[parse_marked(f["kMandarin"].split()[0])] += CUSTOMARY_WEIGHT
         order = sorted(mainland, key=lambda r: (-score[r], mainland.index(r)))
@@ -167,16 +246,45 @@ def character_readings(fields, terra_shares):
 
 
 def read_variants(path):
-    """Traditional character -> its simplified forms."""
+    """Traditional character -> its simplified forms: its kSimplifiedVariant, and the characters that
+    name it as their kTraditionalVariant; a character outside GB2312 with neither takes the simplified
+    forms of its semantic variants (爲, a variant of 為, is written 为)."""
     simplified = {}
+    traditional = defaultdict(list)
+    semantic = {}
     with bz2.open(path, "rt", encoding="utf-8") as f:
         for line in f:
             if not line.startswith("U+"):
                 continue
             code, field, value = line.rstrip("\n").split("\t", 2)
+            char = chr(int(code[2:], 16))
+            targets = [chr(int(v[2:].split("<")[0], 16)) for v in value.split()]
             if field == "kSimplifiedVariant":
-                simplified[chr(int(code[2:], 16))] = [chr(int(v[2:].split("<")[0], 16)) for v in value.split()]
+                simplified[char] = targets
+            elif field == "kTraditionalVariant":
+                for target in targets:
+                    if target != char:
+                        traditional[target].append(char)
+            elif field == "kSemanticVariant":
+                semantic[char] = targets
+    for trad, forms in traditional.items():
+        if trad not in simplified:
+            simplified[trad] = forms
+    for char, variants in semantic.items():
+        if char in simplified or in_gb2312(char):
+            continue
+        forms = [f for v in variants for f in simplified.get(v, []) if f != char]
+        if forms:
+            simplified[char] = list(dict.fromkeys(forms))
     return simplified
+
+
+def in_gb2312(char):
+    try:
+        char.encode("gb2312")
+        return True
+    except UnicodeEncodeError:
+        return False
 
 
 def rime_entries(path):
@@ -229,34 +337,12 @@ def build():
     simplified = read_variants(VARIANTS)
 
     terra = list(rime_entries(TERRA))
-    # terra's share of each reading of a character; a character listed without shares has them equal
-    listed = defaultdict(dict)
-    for word, syllables, share in terra:
-        parsed = parse_numbered(syllables[0]) if len(word) == 1 else None
-        if parsed:
-            listed[word][parsed] = share
-    terra_shares = {}
-    for ch, shares in listed.items():
-        if any(v is None for v in shares.values()):
-            shares = {r: 1.0 / len(shares) for r in shares}
-        terra_shares[ch] = shares
-    # terra is written in traditional characters: a simplified character takes the shares of the
-    # traditional characters it stands for, even where terra lists it as a character of its own
-    # (腊 xī in terra, the simplified 臘 là in a simplified text)
-    merged = defaultdict(lambda: defaultdict(float))
-    for trad, forms in simplified.items():
-        for form in forms:
-            if form != trad and trad in terra_shares:
-                for reading, share in terra_shares[trad].items():
-                    merged[form][reading] += share
-    for form, shares in merged.items():
-        if form in terra_shares and form in simplified.get(form, [form]):
-            for reading, share in terra_shares[form].items():
-                shares[reading] += share
-        total = sum(shares.values()) or 1.0
-        terra_shares[form] = {r: v / total for r, v in shares.items()}
+    luna = list(rime_entries(LUNA))
+    terra_shares = rime_shares(terra, simplified, parse_numbered)
+    luna_shares = rime_shares(luna, simplified, lambda s: s.replace("u:", "v"))
 
-    chars = character_readings(fields, terra_shares)
+    merged_forms = {form for trad, forms in simplified.items() for form in forms if form != trad}
+    chars = character_readings(fields, terra_shares, luna_shares, merged_forms)
     chars = {c: r for c, r in chars.items() if c < 0x10000}
     # compatibility ideographs read as the ideograph they stand for; a few characters that Unihan
     # gives no Mandarin reading (〇, the one-character units of measure) take terra's
@@ -277,14 +363,20 @@ def build():
     # comes from terra where it spells the same syllable and the mainland references know that tone,
     # else from the character's own list. Terra writes many words with the neutral tone that the
     # references, and readers, give the full tone; only particles keep it.
+    # of several terra readings of a word (好處 hao3 chu3, hao3 chu4), the one closest to its
+    # characters' most likely readings
     terra_words = {}
+
+    def rank(word, parsed):
+        return sum(chars[ord(c)].index(r) if r in chars.get(ord(c), []) else 99 for c, r in zip(word, parsed))
+
     for word, syllables, _ in terra:
         if 2 <= len(word) <= MAX_WORD_LENGTH and len(syllables) == len(word):
             parsed = [parse_numbered(s) for s in syllables]
-            if None not in parsed and word not in terra_words:
+            if None not in parsed and (word not in terra_words or rank(word, parsed) < rank(word, terra_words[word])):
                 terra_words[word] = parsed
     luna_words = {}
-    for word, syllables, _ in rime_entries(LUNA):
+    for word, syllables, _ in luna:
         if 2 <= len(word) <= MAX_WORD_LENGTH and len(syllables) == len(word) and word not in luna_words:
             luna_words[word] = [s.replace("u:", "v") for s in syllables]
     mainland = {code: set(mainland_readings(f)) for code, f in fields.items()}
@@ -296,8 +388,8 @@ def build():
             known = chars.get(ord(ch))
             if not known:
                 return None, None
-            if (syllable, tone) in mainland.get(ord(ch), ()) or (
-                    tone == 5 and (ch in NEUTRAL_PARTICLES or (ch in NEUTRAL_SUFFIXES and i == len(word) - 1))):
+            neutral_kept = ch in NEUTRAL_PARTICLES or (ch in NEUTRAL_SUFFIXES and i == len(word) - 1)
+            if (tone != 5 and (syllable, tone) in mainland.get(ord(ch), ())) or (tone == 5 and neutral_kept):
                 out.append((syllable, tone))
                 continue
             same = [r for r in known if r[0] == syllable and r[1] != 5]
@@ -306,15 +398,46 @@ def build():
             out.append(same[0])
         return simple, citation(simple, out)
 
+    # terra's words first, keyed by their simplified spelling, so that a luna word written with another
+    # traditional form of the same simplified word (成爲, 成為) does not take its place without tones
+    luna_simple = {}
+    for word, syllables in luna_words.items():
+        luna_simple.setdefault(simplify(word, syllables, simplified, chars), syllables)
     word_readings = {}
-    for word in list(luna_words) + [w for w in terra_words if w not in luna_words]:
-        syllables = luna_words.get(word) or [s for s, _ in terra_words[word]]
-        terra_reading = terra_words.get(word)
-        tones = [t if terra_reading and terra_reading[i][0] == syllables[i] else 0
-                 for i, t in enumerate([r[1] for r in terra_reading] if terra_reading else [0] * len(word))]
+    for word, terra_reading in terra_words.items():
+        terra_syllables = [s for s, _ in terra_reading]
+        syllables = luna_simple.get(simplify(word, terra_syllables, simplified, chars), terra_syllables)
+        tones = [t if s == syllables[i] else 0 for i, (s, t) in enumerate(terra_reading)]
         simple, parsed = toned(word, syllables, tones)
         if parsed is not None and simple not in word_readings and all(is_hanzi(c) for c in simple):
             word_readings[simple] = parsed
+    for word, syllables in luna_words.items():
+        simple, parsed = toned(word, syllables, [0] * len(word))
+        if parsed is not None and simple not in word_readings and all(is_hanzi(c) for c in simple):
+            word_readings[simple] = parsed
+
+    # the phrase database spells the mainland's syllables: where it reads a word otherwise, it wins, and
+    # the tone follows the character's list for the new syllable
+    phrases = database_phrases(PHRASES)
+
+    def mainland_tones(word, syllables, readings=None):
+        out = []
+        for i, (ch, syllable) in enumerate(zip(word, syllables)):
+            if readings and readings[i][0] == syllable:
+                out.append(readings[i])
+                continue
+            same = [r for r in chars.get(ord(ch), []) if r[0] == syllable and (r[1] != 5 or ch in NEUTRAL_PARTICLES)]
+            if not same:
+                return None
+            out.append(same[0])
+        return citation(word, out)
+
+    for word, readings in list(word_readings.items()):
+        spelled = phrases.get(word)
+        if spelled and spelled != [r[0] for r in readings]:
+            fixed = mainland_tones(word, spelled, readings)
+            if fixed:
+                word_readings[word] = fixed
 
     # a particle in a word may take the neutral tone its own list lacks; a syllable that the simplified
     # character never has marks a wrong simplification, and the word is left out
@@ -337,19 +460,30 @@ def build():
     def unusual(word, readings):
         return any(chars[ord(c)][0] != r for c, r in zip(word, readings))
 
-    words = {}
+    candidates = {}
     for word, freq in frequencies.items():
         if len(word) > MAX_WORD_LENGTH:
             continue
         if len(word) == 1:
-            words[word] = (freq, [chars[ord(word)][0]])
+            candidates[word] = (freq, None)
             continue
-        readings = word_readings.get(word) or compose_reading(word, word_readings, chars)
-        if freq >= KEEP_FREQUENCY or unusual(word, readings):
-            words[word] = (freq, readings)
+        readings = word_readings.get(word)
+        if not readings and word in phrases:
+            readings = mainland_tones(word, phrases[word])
+        if not readings:
+            readings = compose_reading(word, word_readings, chars)
+        candidates[word] = (freq, readings)
     for word, readings in word_readings.items():
-        if word not in frequencies and unusual(word, readings):
-            words[word] = (1, readings)
+        if word not in frequencies:
+            candidates[word] = (RIME_ONLY_FREQUENCY, readings)
+
+    words = {}
+    for word, (freq, readings) in candidates.items():
+        if readings is None:
+            words[word] = (freq, [chars[ord(word)][0]])
+        elif (freq >= KEEP_FREQUENCY and word in frequencies) or unusual(word, readings):
+            words[word] = (freq, readings)
+
     for word, (_, readings) in words.items():
         if any(chars[ord(c)].index(r) >= 1 << CHOICE_BITS for c, r in zip(word, readings)):
             raise GenerationError(f"{word} takes a reading too far down its character's list")

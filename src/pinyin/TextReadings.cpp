@@ -74,6 +74,52 @@ struct Cell
     std::uint32_t length;
 };
 
+ReadingId readingOf(char32_t character, std::string_view numbered);
+
+/**
+ * A reading that a character standing alone, outside every word, takes next to certain others: the
+ * words cannot say it, and the character's most likely reading is the wrong one there.
+ */
+struct ContextRule
+{
+    char32_t character;
+    bool lookBefore; // the neighbour that decides: the character before, else the one after
+    std::u32string_view neighbours;
+    std::u32string_view notAfter; // with lookBefore: the character after must not be one of these
+    std::string_view reading;
+};
+
+constexpr std::array<ContextRule, 4> kContextRules = {{
+    // long after a degree word: 很长, 太长, 最长
+    {U'长', true, U"很太最更较挺多越真好特", U"", "chang2"},
+    // give back before what is given back: 还钱, 还书
+    {U'还', false, U"钱债款书账贷礼", U"", "huan2"},
+    // must after a person: 我得走; not obtained: 我得了, 他得到
+    {U'得', true, U"我你他她它们咱", U"了到出很太好多来去上下过住起着失意知益分奖", "dei3"},
+    // to be, as, after a verb or adverb that takes it: 原为, 均为, 改为, 称为
+    {U'为', true, U"原均贬改称分成作视选定列命封任立转化变译名更被即乃皆亦实又本仍多最极较尤甚颇", U"",
+     "wei2"},
+}};
+
+/** The reading a rule gives the lone character at i of the run, or 0. */
+ReadingId contextReading(std::span<const Cell> cells, std::size_t i)
+{
+    const std::size_t n = cells.size() - 1;
+    for (const ContextRule& rule : kContextRules) {
+        if (cells[i].character != rule.character) {
+            continue;
+        }
+        const char32_t neighbour =
+            rule.lookBefore ? (i > 0 ? cells[i - 1].character : 0) : cells[i + 1].character;
+        const char32_t after = i + 1 < n ? cells[i + 1].character : 0;
+        if (neighbour != 0 && rule.neighbours.find(neighbour) != std::u32string_view::npos &&
+            (after == 0 || rule.notAfter.find(after) == std::u32string_view::npos)) {
+            return readingOf(rule.character, rule.reading);
+        }
+    }
+    return 0;
+}
+
 /**
  * Reads one run of Hanzi: cuts it into the words of least total cost (each cost is minus the log of
  * the word's share, so the cheapest cut is the most probable one), then reads each character as its
@@ -107,6 +153,13 @@ void readRun(std::span<Cell> cells, std::span<CharacterReading> out)
         }
     }
     for (std::size_t i = 0; i < n; i += cells[i].length) {
+        if (cells[i].length == 1) {
+            const ReadingId reading = contextReading(cells, i);
+            if (reading != 0) {
+                out[i].reading = reading;
+                continue;
+            }
+        }
         const std::uint32_t choices = cells[i].node == kNoNode ? 0 : wordChoices(cells[i].node);
         for (std::size_t k = 0; k < cells[i].length; ++k) {
             const std::size_t choice = (choices >> (t::kChoiceBits * k)) & ((1u << t::kChoiceBits) - 1);
