@@ -73,12 +73,12 @@ void keepAboveOwner(QWidget* window, QWidget* owner)
     window->windowHandle()->setTransientParent(owner->windowHandle());
 }
 
-/** The system's windows say they are disabled while a modal opening blocks them. */
+/** The system's windows say they are disabled while a modal opening blocks them; else as Qt's own. */
 class BlockableWindowAccessible : public QAccessibleWidget
 {
 public:
     explicit BlockableWindowAccessible(QWidget* window)
-        : QAccessibleWidget(window, QAccessible::Window)
+        : QAccessibleWidget(window)
     {
     }
 
