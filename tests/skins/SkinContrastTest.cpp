@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <numbers>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -221,7 +222,8 @@ std::vector<Part> partsOf(QWidget* control)
         const QRect indicator = button->style()->subElementRect(
             radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, button);
         // half a ring's length, or half a box's edges
-        const int half = radio ? int(std::lround(M_PI * indicator.width() / 2)) : halfPerimeter(indicator);
+        const int half =
+            radio ? int(std::lround(std::numbers::pi * indicator.width() / 2)) : halfPerimeter(indicator);
         return {{QStringLiteral("indicator"), indicator, half}};
     }
     if (auto* slider = qobject_cast<QSlider*>(control)) {
