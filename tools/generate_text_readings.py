@@ -47,7 +47,7 @@ END_RANGE = 0xA000
 MAX_WORD_LENGTH = 8
 COST_SCALE = 6
 CHOSEN_FLAG = 0x80  # on a node's cost: the word has an entry in wordChoices
-PAIR_SLOT_BITS = 16
+PAIR_SLOT_BITS = 15
 PINLU_WEIGHT = 1.0
 MERGED_PINLU_WEIGHT = 100000.0
 TERRA_WEIGHT = 10000.0
@@ -546,6 +546,12 @@ def pair_slot(key):
     return ((key * 0x9E3779B1) & 0xFFFFFFFF) >> (32 - PAIR_SLOT_BITS)
 
 
+def node_cost_of(nodes, node, words, cost):
+    """The cost of the one-character word at a first-level node, 0 for none."""
+    child = nodes[node][1]
+    return cost(words[child[None]][0]) if None in child else 0
+
+
 def wrapped(pieces, width=118):
     lines = []
     line = ""
@@ -589,13 +595,16 @@ def render(chars, words):
         char_lists.extend(reading_id[r] for r in chars[code])
     extra.append((0x110000, len(char_lists)))
 
-    first_node = [0xFFFF] * (END_RANGE - FIRST_RANGE)
-    for n in range(first_level):
-        code = ord(nodes[n][0])
-        if FIRST_RANGE <= code < END_RANGE:
-            first_node[code - FIRST_RANGE] = n
-    if first_level >= 0xFFFF:
-        raise GenerationError("too many first characters for 16-bit node numbers")
+    if len(readings) + 1 > 1 << 11 or first_level >= (1 << 14) - 1:
+        raise GenerationError("readings or first characters too many for the packed character table")
+    # what reading a character needs first, packed in one word so that it costs one memory access
+    first_node = {ord(nodes[n][0]): n for n in range(first_level)}
+    character_info = []
+    for code in range(FIRST_RANGE, END_RANGE):
+        node = first_node.get(code)
+        reading = reading_id[chars[code][0]] if code in chars else 0
+        word_cost = node_cost_of(nodes, node, words, cost) if node is not None else 0
+        character_info.append(reading | ((node if node is not None else 0x3FFF) << 11) | (word_cost << 25))
 
     node_text = []
     node_costs = []
@@ -617,16 +626,14 @@ def render(chars, words):
     # the second step of every word, from its first two characters, in a hash table: a frequent first
     # character has hundreds of children, and searching among them was most of the time spent reading
     slots = 1 << PAIR_SLOT_BITS
-    pair_keys = [0] * slots
-    pair_nodes = [0] * slots
+    pair_entries = [0] * slots
     for n in range(first_level, first[first_level]):
         parent = bisect.bisect_right(first, n) - 1
         key = (ord(nodes[parent][0]) << 16) | ord(nodes[n][0])
         slot = pair_slot(key)
-        while pair_keys[slot]:
+        while pair_entries[slot]:
             slot = (slot + 1) & (slots - 1)
-        pair_keys[slot] = key
-        pair_nodes[slot] = n - first_level
+        pair_entries[slot] = key | ((n - first_level) << 32) | (node_costs[n] << 48)
     if first[first_level] - first_level >= 0x10000:
         raise GenerationError("too many second-level nodes for 16-bit numbers")
 
@@ -683,28 +690,30 @@ def render(chars, words):
         " * share of the word list's frequencies, with kChosenFlag set when the word has an entry in wordChoices.",
         " */",
         "extern const char16_t nodeCharacters[kNodeCount + 1];",
-        "/** The first-level node of each character of the range, 0xFFFF for none: no search for the first step. */",
-        "extern const std::array<std::uint16_t, kEndRangeCharacter - kFirstRangeCharacter> firstLevelNodes;",
+        "/**",
+        " * Per character of the range, what reading it needs first: bits 0-10 its first reading (0 for none),",
+        " * bits 11-24 its first-level node (0x3FFF for none), bits 25-31 the cost of that node's word (0 for none).",
+        " */",
+        "extern const std::array<std::uint32_t, kEndRangeCharacter - kFirstRangeCharacter> characterInfo;",
         "extern const std::array<std::uint32_t, kNodeCount + 1> nodeFirstChild;",
         "extern const std::array<std::uint8_t, kNodeCount> nodeCosts;",
         "",
-        "struct WordChoice",
-        "{",
-        "    std::uint32_t node;",
-        "    /** kChoiceBits per character, the first in the lowest bits: which of its readings the word takes. */",
-        "    std::uint32_t choices;",
-        "};",
-        "",
-        "/** The words that do not read every character with its first reading, by node. */",
-        "extern const std::array<WordChoice, kWordChoiceCount> wordChoices;",
+        "/**",
+        " * The words that do not read every character with its first reading, in node order: kChoiceBits per",
+        " * character, the first in the lowest bits, say which of its readings the word takes. The entry of",
+        " * node n (whose cost has kChosenFlag) is the number of such nodes before it: chosenBefore[n / 64] plus",
+        " * the bits of chosenNodes[n / 64] below bit n % 64.",
+        " */",
+        "extern const std::array<std::uint32_t, kWordChoiceCount> wordChoices;",
+        "extern const std::array<std::uint64_t, kNodeCount / 64 + 1> chosenNodes;",
+        "extern const std::array<std::uint32_t, kNodeCount / 64 + 1> chosenBefore;",
         "",
         "/**",
-        " * The second-level nodes by their first two characters a, b: key (a << 16) | b at slot",
+        " * The second-level nodes by their first two characters a, b: the key (a << 16) | b in the low 32 bits,",
+        " * the node less kFirstLevelNodeCount in bits 32-47 and its nodeCosts entry in bits 48-55, at slot",
         " * (key * 0x9E3779B1) >> (32 - kPairSlotBits) or the first free slot after it; 0 marks a free slot.",
         " */",
-        "extern const std::array<std::uint32_t, std::size_t{1} << kPairSlotBits> pairKeys;",
-        "/** The node of each key of pairKeys, less kFirstLevelNodeCount. */",
-        "extern const std::array<std::uint16_t, std::size_t{1} << kPairSlotBits> pairNodes;",
+        "extern const std::array<std::uint64_t, std::size_t{1} << kPairSlotBits> pairEntries;",
         "",
         "} // namespace pinyin::tables",
         "",
@@ -733,14 +742,22 @@ def render(chars, words):
     c += [f'u"{text[i:i + 36]}"' for i in range(0, len(text), 36)]
     c[-1] += ";"
     c += [""]
-    c += array("std::uint16_t", "firstLevelNodes", first_node)
+    c += array("std::uint32_t", "characterInfo", character_info)
     c += array("std::uint32_t", "nodeFirstChild", first)
     c += array("std::uint8_t", "nodeCosts", node_costs)
-    c += ["const std::array<WordChoice, kWordChoiceCount> wordChoices = {{"]
-    c += wrapped(f"{{{n},{p}}}," for n, p in choices)
-    c += ["}};", ""]
-    c += array("std::uint32_t", "pairKeys", [f"0x{v:X}" if v else "0" for v in pair_keys])
-    c += array("std::uint16_t", "pairNodes", pair_nodes)
+    blocks = len(nodes) // 64 + 1
+    chosen_nodes = [0] * blocks
+    for n, _ in choices:
+        chosen_nodes[n >> 6] |= 1 << (n & 63)
+    chosen_before = []
+    running = 0
+    for bits in chosen_nodes:
+        chosen_before.append(running)
+        running += bin(bits).count("1")
+    c += array("std::uint32_t", "wordChoices", [p for _, p in choices])
+    c += array("std::uint64_t", "chosenNodes", [f"0x{v:X}" if v else "0" for v in chosen_nodes])
+    c += array("std::uint32_t", "chosenBefore", chosen_before)
+    c += array("std::uint64_t", "pairEntries", [f"0x{v:X}" if v else "0" for v in pair_entries])
     c += ["// clang-format on", "", "} // namespace pinyin::tables", ""]
     return "\n".join(h), "\n".join(c)
 

@@ -18,7 +18,7 @@ inline constexpr std::size_t kWordChoiceCount = 25616;
 inline constexpr std::size_t kMaxWordLength = 8;
 inline constexpr unsigned kChoiceBits = 4;
 inline constexpr std::uint8_t kChosenFlag = 0x80;
-inline constexpr unsigned kPairSlotBits = 16;
+inline constexpr unsigned kPairSlotBits = 15;
 /** The cost of a character that no word holds, as if it had a frequency of one half. */
 inline constexpr std::uint8_t kUnknownCharacterCost = 111;
 
@@ -50,27 +50,29 @@ extern const std::array<std::uint16_t, kCharacterReadingCount> characterReadings
  * share of the word list's frequencies, with kChosenFlag set when the word has an entry in wordChoices.
  */
 extern const char16_t nodeCharacters[kNodeCount + 1];
-/** The first-level node of each character of the range, 0xFFFF for none: no search for the first step. */
-extern const std::array<std::uint16_t, kEndRangeCharacter - kFirstRangeCharacter> firstLevelNodes;
+/**
+ * Per character of the range, what reading it needs first: bits 0-10 its first reading (0 for none),
+ * bits 11-24 its first-level node (0x3FFF for none), bits 25-31 the cost of that node's word (0 for none).
+ */
+extern const std::array<std::uint32_t, kEndRangeCharacter - kFirstRangeCharacter> characterInfo;
 extern const std::array<std::uint32_t, kNodeCount + 1> nodeFirstChild;
 extern const std::array<std::uint8_t, kNodeCount> nodeCosts;
 
-struct WordChoice
-{
-    std::uint32_t node;
-    /** kChoiceBits per character, the first in the lowest bits: which of its readings the word takes. */
-    std::uint32_t choices;
-};
-
-/** The words that do not read every character with its first reading, by node. */
-extern const std::array<WordChoice, kWordChoiceCount> wordChoices;
+/**
+ * The words that do not read every character with its first reading, in node order: kChoiceBits per
+ * character, the first in the lowest bits, say which of its readings the word takes. The entry of
+ * node n (whose cost has kChosenFlag) is the number of such nodes before it: chosenBefore[n / 64] plus
+ * the bits of chosenNodes[n / 64] below bit n % 64.
+ */
+extern const std::array<std::uint32_t, kWordChoiceCount> wordChoices;
+extern const std::array<std::uint64_t, kNodeCount / 64 + 1> chosenNodes;
+extern const std::array<std::uint32_t, kNodeCount / 64 + 1> chosenBefore;
 
 /**
- * The second-level nodes by their first two characters a, b: key (a << 16) | b at slot
+ * The second-level nodes by their first two characters a, b: the key (a << 16) | b in the low 32 bits,
+ * the node less kFirstLevelNodeCount in bits 32-47 and its nodeCosts entry in bits 48-55, at slot
  * (key * 0x9E3779B1) >> (32 - kPairSlotBits) or the first free slot after it; 0 marks a free slot.
  */
-extern const std::array<std::uint32_t, std::size_t{1} << kPairSlotBits> pairKeys;
-/** The node of each key of pairKeys, less kFirstLevelNodeCount. */
-extern const std::array<std::uint16_t, std::size_t{1} << kPairSlotBits> pairNodes;
+extern const std::array<std::uint64_t, std::size_t{1} << kPairSlotBits> pairEntries;
 
 } // namespace pinyin::tables

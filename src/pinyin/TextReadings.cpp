@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 
 #include "pinyin/TextReadingTables.h"
@@ -15,18 +16,24 @@ namespace t = tables;
 
 constexpr std::uint32_t kNoNode = std::numeric_limits<std::uint32_t>::max();
 
-/** The child of a trie node (or of the root, for kNoNode) for a character; kNoNode when none. */
+/** The packed first facts about a character of the range (tables::characterInfo), 0 outside it. */
+std::uint32_t characterInfo(char32_t character)
+{
+    return character >= t::kFirstRangeCharacter && character < t::kEndRangeCharacter
+               ? t::characterInfo[character - t::kFirstRangeCharacter]
+               : 0;
+}
+
+constexpr std::uint32_t kInfoReadingMask = 0x7FF;
+constexpr unsigned kInfoNodeShift = 11;
+constexpr std::uint32_t kInfoNoNode = 0x3FFF;
+constexpr unsigned kInfoCostShift = 25;
+
+/** The child of a trie node for a character; kNoNode when none. */
 std::uint32_t childNode(std::uint32_t node, char32_t character)
 {
     if (character > 0xFFFF) {
         return kNoNode;
-    }
-    if (node == kNoNode) {
-        if (character < t::kFirstRangeCharacter || character >= t::kEndRangeCharacter) {
-            return kNoNode;
-        }
-        const std::uint16_t first = t::firstLevelNodes[character - t::kFirstRangeCharacter];
-        return first == 0xFFFF ? kNoNode : first;
     }
     const std::uint32_t begin = t::nodeFirstChild[node];
     const std::uint32_t count = t::nodeFirstChild[node + 1] - begin;
@@ -37,20 +44,24 @@ std::uint32_t childNode(std::uint32_t node, char32_t character)
                                                 : kNoNode;
 }
 
-/** The second-level node of the words that begin with the two characters; kNoNode when none does. */
-std::uint32_t pairNode(char32_t first, char32_t second)
+/**
+ * The entry of the second-level node of the words that begin with the two characters (see
+ * tables::pairEntries); 0 when no word does.
+ */
+std::uint64_t pairEntry(char32_t first, char32_t second)
 {
     if (first > 0xFFFF || second > 0xFFFF) {
-        return kNoNode;
+        return 0;
     }
     const std::uint32_t key = (static_cast<std::uint32_t>(first) << 16) | static_cast<std::uint32_t>(second);
     constexpr std::uint32_t kMask = (std::uint32_t{1} << t::kPairSlotBits) - 1;
     for (std::uint32_t slot = (key * 0x9E3779B1u) >> (32 - t::kPairSlotBits);; slot = (slot + 1) & kMask) {
-        if (t::pairKeys[slot] == key) {
-            return t::pairNodes[slot] + static_cast<std::uint32_t>(t::kFirstLevelNodeCount);
+        const std::uint64_t entry = t::pairEntries[slot];
+        if (static_cast<std::uint32_t>(entry) == key) {
+            return entry;
         }
-        if (t::pairKeys[slot] == 0) {
-            return kNoNode;
+        if (entry == 0) {
+            return 0;
         }
     }
 }
@@ -60,9 +71,8 @@ std::uint32_t wordChoices(std::uint32_t node)
     if ((t::nodeCosts[node] & t::kChosenFlag) == 0) {
         return 0;
     }
-    const auto found = std::lower_bound(t::wordChoices.begin(), t::wordChoices.end(), node,
-                                        [](const t::WordChoice& c, std::uint32_t n) { return c.node < n; });
-    return found != t::wordChoices.end() && found->node == node ? found->choices : 0;
+    const std::uint64_t below = t::chosenNodes[node / 64] & ((std::uint64_t{1} << (node % 64)) - 1);
+    return t::wordChoices[t::chosenBefore[node / 64] + static_cast<std::uint32_t>(std::popcount(below))];
 }
 
 /** A character of the text being read, and the best way found to read the text from it on. */
@@ -121,11 +131,11 @@ ReadingId contextReading(std::span<const Cell> cells, std::size_t i)
 }
 
 /**
- * Reads one run of Hanzi: cuts it into the words of least total cost (each cost is minus the log of
- * the word's share, so the cheapest cut is the most probable one), then reads each character as its
- * word does. The run's cells are followed by one more, whose cost counts as 0.
+ * Cuts one run of Hanzi into the words of least total cost: each cost is minus the log of the word's
+ * share, so the cheapest cut is the most probable one. The run's cells are followed by one more,
+ * whose cost counts as 0; each cell gets the word that starts there in that cut.
  */
-void readRun(std::span<Cell> cells, std::span<CharacterReading> out)
+void cutRun(std::span<Cell> cells)
 {
     const std::size_t n = cells.size() - 1;
     cells[n].cost = 0;
@@ -134,15 +144,25 @@ void readRun(std::span<Cell> cells, std::span<CharacterReading> out)
         cell.cost = t::kUnknownCharacterCost + cells[i + 1].cost;
         cell.node = kNoNode;
         cell.length = 1;
-        std::uint32_t node = kNoNode;
+        const std::uint32_t info = characterInfo(cell.character);
+        const std::uint32_t firstNode = (info >> kInfoNodeShift) & kInfoNoNode;
+        if (firstNode == kInfoNoNode) {
+            continue;
+        }
+        const std::uint32_t firstCost = info >> kInfoCostShift;
+        if (firstCost != 0) {
+            cell.cost = firstCost + cells[i + 1].cost;
+            cell.node = firstNode;
+        }
+        const std::uint64_t pair = i + 1 < n ? pairEntry(cell.character, cells[i + 1].character) : 0;
+        if (pair == 0) {
+            continue;
+        }
+        std::uint32_t node = static_cast<std::uint32_t>((pair >> 32) & 0xFFFF) + t::kFirstLevelNodeCount;
+        std::uint32_t nodeCost = static_cast<std::uint32_t>(pair >> 48) & 0xFFu;
         const std::size_t longest = std::min(t::kMaxWordLength, n - i);
-        for (std::size_t length = 1; length <= longest; ++length) {
-            node = length == 2 ? pairNode(cell.character, cells[i + 1].character)
-                               : childNode(node, cells[i + length - 1].character);
-            if (node == kNoNode) {
-                break;
-            }
-            const std::uint32_t wordCost = t::nodeCosts[node] & ~t::kChosenFlag & 0xFFu;
+        for (std::size_t length = 2;;) {
+            const std::uint32_t wordCost = nodeCost & ~std::uint32_t{t::kChosenFlag};
             const std::uint32_t cost = wordCost + cells[i + length].cost;
             if (wordCost != 0 && cost <= cell.cost) {
                 // a tie goes to the longer word
@@ -150,8 +170,23 @@ void readRun(std::span<Cell> cells, std::span<CharacterReading> out)
                 cell.node = node;
                 cell.length = static_cast<std::uint32_t>(length);
             }
+            if (++length > longest) {
+                break;
+            }
+            node = childNode(node, cells[i + length - 1].character);
+            if (node == kNoNode) {
+                break;
+            }
+            nodeCost = t::nodeCosts[node];
         }
     }
+}
+
+/** Reads each character of a cut run as its word does. */
+void readRun(std::span<Cell> cells, std::span<CharacterReading> out)
+{
+    cutRun(cells);
+    const std::size_t n = cells.size() - 1;
     for (std::size_t i = 0; i < n; i += cells[i].length) {
         if (cells[i].length == 1) {
             const ReadingId reading = contextReading(cells, i);
@@ -164,9 +199,9 @@ void readRun(std::span<Cell> cells, std::span<CharacterReading> out)
         for (std::size_t k = 0; k < cells[i].length; ++k) {
             const std::size_t choice = (choices >> (t::kChoiceBits * k)) & ((1u << t::kChoiceBits) - 1);
             const char32_t character = cells[i + k].character;
-            if (choice == 0 && character >= t::kFirstRangeCharacter && character < t::kEndRangeCharacter) {
-                out[i + k].reading =
-                    t::characterReadings[t::characterReadingStart[character - t::kFirstRangeCharacter]];
+            const std::uint32_t first = characterInfo(character) & kInfoReadingMask;
+            if (choice == 0 && first != 0) {
+                out[i + k].reading = static_cast<ReadingId>(first);
                 continue;
             }
             const std::span<const ReadingId> readings = hanziReadings(character);
@@ -219,8 +254,7 @@ void applyToneSandhi(std::span<const Cell> positions, std::span<CharacterReading
 bool hasHanziReading(char32_t character)
 {
     if (character >= t::kFirstRangeCharacter && character < t::kEndRangeCharacter) {
-        const std::size_t at = character - t::kFirstRangeCharacter;
-        return t::characterReadingStart[at] != t::characterReadingStart[at + 1];
+        return (characterInfo(character) & kInfoReadingMask) != 0;
     }
     return !hanziReadings(character).empty();
 }
