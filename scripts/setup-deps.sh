@@ -37,7 +37,7 @@ test_tools=(
   clang-format-14
 )
 # make bench: the look-up anchor (pinyin-pro) is installed with npm at bench time
-bench_tools=(libbenchmark-dev nodejs)
+bench_tools=(libbenchmark-dev nodejs time)
 package_tools=(dpkg-dev file lintian)
 
 # as scripts/run.sh decides whether to fall back to the virtual display

@@ -22,28 +22,39 @@ echo "CPP development split: ours $ours_right/$total, pinyin-pro $anchor_right/$
 
 # the sentences without the marks around their polyphone, as a user would feed them
 plain=$(mktemp /tmp/marqeth-cpp-plain.XXXXXX)
-trap 'rm -f "$plain"' EXIT
+peak=$(mktemp /tmp/marqeth-cpp-peak.XXXXXX)
+trap 'rm -f "$plain" "$peak"' EXIT
 sed 's/\xe2\x96\x81//g' "$data/dev.sent" >"$plain"
 
-# peak RSS (MB) and median wall time (ms) of a command over some runs, standard input from a file
-measure() { # runs input command...
+# the largest peak RSS (MB) of a command over three runs, standard input from a file. GNU time forks
+# from a small process: a child forked from Python would report Python's own pages as its peak.
+peak_mb() { # input command...
+  local input=$1 most=0 kb
+  shift
+  for _ in 1 2 3; do
+    /usr/bin/time -f %M -o "$peak" "$@" <"$input" >/dev/null 2>&1
+    kb=$(tail -n 1 "$peak")
+    [ "$kb" -gt "$most" ] && most=$kb
+  done
+  awk -v k="$most" 'BEGIN { printf "%.1f", k / 1024 }'
+}
+# the median wall time (ms) of a command over some runs, after one not counted
+median_ms() { # runs command...
   python3 - "$@" <<'PY'
-import resource, statistics, subprocess, sys, time
-runs, stdin_path, command = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
+import statistics, subprocess, sys, time
+runs, command = int(sys.argv[1]), sys.argv[2:]
 walls = []
 for _ in range(runs + 1):
-    with open(stdin_path, "rb") as stdin:
-        start = time.perf_counter()
-        subprocess.run(command, stdin=stdin, stdout=subprocess.DEVNULL, check=True)
-        walls.append((time.perf_counter() - start) * 1000)
-peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
-print(f"{peak:.1f} {statistics.median(walls[1:]):.2f}")
+    start = time.perf_counter()
+    subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True)
+    walls.append((time.perf_counter() - start) * 1000)
+print(f"{statistics.median(walls[1:]):.2f}")
 PY
 }
-read -r ours_mb _ < <(measure 3 "$plain" "$cli" --text)
-read -r anchor_mb _ < <(measure 3 "$plain" node "$here/pinyin-pro-text.mjs" "$npm_dir" convert)
-read -r _ ours_ms < <(measure 20 /dev/null "$cli" --text 行长)
-read -r _ anchor_ms < <(measure 20 /dev/null node "$here/pinyin-pro-text.mjs" "$npm_dir" convert 行长)
+ours_mb=$(peak_mb "$plain" "$cli" --text)
+anchor_mb=$(peak_mb "$plain" node "$here/pinyin-pro-text.mjs" "$npm_dir" convert)
+ours_ms=$(median_ms 20 "$cli" --text 行长)
+anchor_ms=$(median_ms 20 node "$here/pinyin-pro-text.mjs" "$npm_dir" convert 行长)
 
 percent() { awk -v r="$1" -v t="$2" 'BEGIN { printf "%.2f", 100 * r / t }'; }
 printf 'ROW\tCPP dev polyphones read right, %% (pinyin-pro 3.29.5)\t%s\t%s\t1\n' \
