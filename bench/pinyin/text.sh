@@ -23,8 +23,12 @@ echo "CPP development split: ours $ours_right/$total, pinyin-pro $anchor_right/$
 # the sentences without the marks around their polyphone, as a user would feed them
 plain=$(mktemp /tmp/marqeth-cpp-plain.XXXXXX)
 peak=$(mktemp /tmp/marqeth-cpp-peak.XXXXXX)
-trap 'rm -f "$plain" "$peak"' EXIT
+trap 'rm -f "$plain" "$peak" "${long:-}"' EXIT
 sed 's/\xe2\x96\x81//g' "$data/dev.sent" >"$plain"
+# and the same sentences as one line of about 4 MB, which the command line converts in pieces
+long=$(mktemp /tmp/marqeth-cpp-long.XXXXXX)
+for _ in 1 2 3 4 5 6 7 8 9 10 11 12; do tr -d '\n' <"$plain"; done >"$long"
+echo >>"$long"
 
 # the largest peak RSS (MB) of a command over three runs, standard input from a file. GNU time forks
 # from a small process: a child forked from Python would report Python's own pages as its peak.
@@ -52,6 +56,8 @@ print(f"{statistics.median(walls[1:]):.2f}")
 PY
 }
 ours_mb=$(peak_mb "$plain" "$cli" --text)
+ours_long_mb=$(peak_mb "$long" "$cli" --text)
+ours_mb=$(awk -v a="$ours_mb" -v b="$ours_long_mb" 'BEGIN { print (b > a ? b : a) }')
 anchor_mb=$(peak_mb "$plain" node "$here/pinyin-pro-text.mjs" "$npm_dir" convert)
 ours_ms=$(median_ms 20 "$cli" --text 行长)
 anchor_ms=$(median_ms 20 node "$here/pinyin-pro-text.mjs" "$npm_dir" convert 行长)
@@ -61,5 +67,6 @@ printf 'ROW\tCPP dev polyphones read right, %% (pinyin-pro 3.29.5)\t%s\t%s\t1\n'
   "$(percent "$ours_right" "$total")" "$(percent "$anchor_right" "$total")"
 printf 'ROW\treading one CPP dev sentence, us (pinyin-pro)\t%s\t%s\t%s\n' \
   "$(awk -v n="$ours_ns" 'BEGIN { printf "%.2f", n / 1000 }')" "$(awk -v n="$anchor_ns" 'BEGIN { printf "%.1f", n / 1000 }')" "$rounds"
-printf 'ROW\tpeak RSS, all CPP dev sentences through --text, MB (node + pinyin-pro)\t%s\t%s\t3\n' "$ours_mb" "$anchor_mb"
+echo "peak RSS of --text: $ours_long_mb MB on the sentences as one line of $(wc -c <"$long") bytes" >&2
+printf 'ROW\tpeak RSS of --text, CPP dev sentences, MB (node + pinyin-pro)\t%s\t%s\t3\n' "$ours_mb" "$anchor_mb"
 printf 'ROW\tmarqeth-pinyin --text 行长, ms wall (node + pinyin-pro)\t%s\t%s\t20\n' "$ours_ms" "$anchor_ms"

@@ -286,8 +286,14 @@ std::vector<CharacterReading> readText(std::string_view utf8, const TextReadingO
 {
     std::vector<CharacterReading> out;
     std::vector<Cell> cells;
-    out.reserve(utf8.size());
-    cells.reserve(utf8.size() + 1);
+    // one item per byte that does not continue a sequence: exact for well-formed text, and small
+    // enough for the allocator's fast path on a sentence
+    std::size_t items = 0;
+    for (const char byte : utf8) {
+        items += (static_cast<unsigned char>(byte) & 0xC0u) != 0x80u ? 1 : 0;
+    }
+    out.reserve(items);
+    cells.reserve(items + 1);
     for (std::size_t offset = 0; offset < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[offset]);
         if (lead < 0x80) {

@@ -12,7 +12,8 @@
 namespace {
 
 constexpr std::size_t kReadBlock = std::size_t{1} << 16;
-constexpr std::size_t kLongestPiece = std::size_t{1} << 20;
+// a piece costs about 40 bytes of working memory per character
+constexpr std::size_t kLongestPiece = std::size_t{1} << 16;
 constexpr std::size_t kFlushAt = std::size_t{1} << 16;
 constexpr int kReportedLines = 10;
 

@@ -16,7 +16,7 @@ struct TextOutputOptions
 
 /**
  * Converts what the file descriptor delivers, line by line, in memory bounded by a few megabytes
- * whatever the input (a line longer than a megabyte is converted in pieces). A line that is not
+ * whatever the input (a line longer than 64 KiB is converted in pieces). A line that is not
  * well-formed UTF-8 gives a message on standard error and no output. 0 when every line converted, 1
  * when one did not or the output could not be written.
  */
