@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 # CI fails on a compiler warning; elsewhere WERROR=ON asks for the same.
 WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
 
-.PHONY: all deps configure build run test package fuzz sanitize bench format clean
+.PHONY: all deps configure build run test package fuzz sanitize bench format tidy clean
 
 all: build
 
@@ -28,11 +28,12 @@ run:
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target marqeth marqeth-pinyin
 	@bash scripts/run.sh $(BUILD_DIR)/src/marqeth
 
-# The tools first, then the formatting (it fails in seconds, before the build), then the build:
-# run one after the other even under make -j.
+# The tools first, then the formatting (it fails in seconds, before the build), the build, clang-tidy
+# over what it compiled (minutes, before the half hour of tests): one after the other even under make -j.
 test: deps
 	@bash scripts/format.sh --check
 	@$(MAKE) --no-print-directory build
+	@bash scripts/tidy.sh $(BUILD_DIR)
 	@bash scripts/test.sh $(BUILD_DIR)
 
 # marqeth_<version>_amd64.deb from a release build in build-package; prints the path and lintian's verdict.
@@ -55,6 +56,10 @@ bench:
 
 format:
 	@bash scripts/format.sh
+
+# clang-tidy over src/ in the build tree (it needs the build's compile commands)
+tidy: build
+	@bash scripts/tidy.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -33,8 +33,8 @@ test_tools=(
   desktop-file-utils appstream
   # a Chinese locale made for a test (localedef), with the C library's messages in Chinese
   locales libc-l10n
-  # the formatting gate
-  clang-format-14
+  # the formatting and clang-tidy gates
+  clang-format-14 clang-tidy-14
 )
 # make bench: the look-up anchor (pinyin-pro) is installed with npm at bench time
 bench_tools=(libbenchmark-dev nodejs time)

@@ -11,7 +11,9 @@ GlyphPlacedLabel::GlyphPlacedLabel(QWidget* parent)
 
 void GlyphPlacedLabel::paintEvent(QPaintEvent* event)
 {
-    QFrame::paintEvent(event);
+    // QLabel's own painting would draw the text a second time, centred on the line: of it only the
+    // frame is wanted
+    QFrame::paintEvent(event); // NOLINT(bugprone-parent-virtual-call)
     const QString shown = text();
     if (shown.isEmpty())
         return;

@@ -7,6 +7,7 @@
 
 // For a table's list of functions (an X-macro of F(name) entries): the member that points at the
 // function `name`, with the function's own type, and, inside a fill, its resolution from `library`.
+// NOLINTNEXTLINE(bugprone-macro-parentheses): `name` is an identifier, declared here
 #define MARQETH_LIBRARY_FUNCTION(name) decltype(&::name) name = nullptr;
 #define MARQETH_LIBRARY_RESOLVE(name) library.resolve(table.name, #name);
 

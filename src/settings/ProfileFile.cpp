@@ -336,7 +336,7 @@ app::Text readProfileText(const fs::path& file, const app::Text& section, const 
     const std::string_view keyName = app::trimmed(asCString(key), isBlank);
     if (path.empty() || sectionName.empty() || keyName.empty())
         return {};
-    const app::Text fallback = cut(app::trimmedRight(asCString(defaultValue), isBlank));
+    app::Text fallback = cut(app::trimmedRight(asCString(defaultValue), isBlank)); // moved out on return
 
     const std::optional<std::string> content = readExisting(fs::path(path));
     if (!content)

@@ -15,7 +15,7 @@ constexpr std::size_t kMaxProfileValueBytes = 10239;
  * The largest file taken for a settings file. A bigger one is left alone: it reads as missing and
  * writes are refused (errno EFBIG), so no read or write of it can hold the window up.
  */
-constexpr std::size_t kMaxProfileFileBytes = 1024 * 1024;
+constexpr std::size_t kMaxProfileFileBytes = std::size_t{1024} * 1024;
 
 /** One key and the value to store under it. */
 struct ProfileEntry

@@ -238,7 +238,8 @@ void RecognitionWindow::toggle()
 
 void RecognitionWindow::phraseRecognized(const app::Text& heard)
 {
-    const app::Text phrase = heard; // the recognizer's copy may go if a handler stops it
+    // a copy: the recognizer's may go if a handler stops it
+    const app::Text phrase = heard; // NOLINT(performance-unnecessary-copy-initialization)
     app::editAppend(m_transcriptBox, " " + phrase);
     actOnPhrase(phrase, m_services.host, m_services.keys);
 }

@@ -8,7 +8,7 @@
 namespace voice {
 
 /** The most of db.txt that is read; the rest of a longer file is never read at all. */
-constexpr std::size_t kMaxWordListBytes = 1024 * 1024;
+constexpr std::size_t kMaxWordListBytes = std::size_t{1024} * 1024;
 /** The most phrases handed to the recognizer; a grammar of more takes too long to build to be of use. */
 constexpr std::size_t kMaxWordListPhrases = 10000;
 

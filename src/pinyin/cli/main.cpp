@@ -50,6 +50,7 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's failure value is (iconv_t)-1
     bool valid() const { return m_handle != reinterpret_cast<iconv_t>(-1); }
 
     std::optional<std::string> convert(std::string_view input)

@@ -40,6 +40,7 @@ void prepareStartupHeap()
     const std::size_t length = kStartupHeapBytes - 4 * pageSize;
     std::free(block);
     // Writable, as the allocator will write them; Linux 5.14 and later.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the page boundary is found in integer arithmetic
     if (::madvise(reinterpret_cast<void*>(first), length, MADV_POPULATE_WRITE) != 0)
         qCDebug(lcApp) << "the start-up's heap could not be mapped in advance:" << std::strerror(errno);
 #endif

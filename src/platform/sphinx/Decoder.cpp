@@ -176,6 +176,7 @@ std::optional<std::string> Decoder::decodeInPieces(std::span<const std::int16_t>
     setCepstralMean(std::vector<float>(mean.size(), 0.0f));
     const std::size_t piece = std::max<std::size_t>(1, pieceSamples / 160); // frames of 10 ms at 16 kHz
     std::vector<mfcc_t*> rows;
+    rows.reserve(cepstra.size());
     for (auto& frame : cepstra)
         rows.push_back(frame.data());
     for (std::size_t at = 0; at < rows.size(); at += piece) {

@@ -207,7 +207,7 @@ std::optional<app::Text> PhraseDecoder::finishUtterance()
 
 app::Text PhraseDecoder::decide(const std::string& hypothesis)
 {
-    const app::Text dictated = app::utf8ToGbk(hypothesis);
+    app::Text dictated = app::utf8ToGbk(hypothesis); // not const: each return moves it out
     std::shared_ptr<const WordList> list;
     {
         std::lock_guard lock(m_listLock);

@@ -53,6 +53,7 @@ void XTestKeySink::keyEvent(Qt::Key key, bool down)
     const xcb_keycode_t keycode = m_mapping.keycodeOf(keysymOfQtKey(key));
     const XTestLibrary* xtest = xtestLibrary();
     if (keycode != 0 && xtest)
+        // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): a table exists only with every function
         xtest->XTestFakeKeyEvent(m_display, keycode, down ? True : False, CurrentTime);
 }
 
@@ -73,6 +74,7 @@ bool X11KeyInjector::pressKeys(const QList<Qt::Key>& keys)
     if (!xtest)
         return false;
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): a table exists only with every function
     if (!xtest->XTestQueryExtension(x.display, &eventBase, &errorBase, &major, &minor)) {
         qCDebug(lcHotkey) << "the X server lacks XTEST: the paste keystroke goes nowhere";
         return false;

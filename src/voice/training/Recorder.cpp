@@ -13,7 +13,7 @@ SourceRecorder::SourceRecorder(AudioSourceFactory source)
 
 SourceRecorder::~SourceRecorder()
 {
-    stop();
+    SourceRecorder::stop(); // this class's own: a subclass is gone by now
 }
 
 bool SourceRecorder::start(std::int32_t sampleRate)
@@ -35,7 +35,7 @@ bool SourceRecorder::start(std::int32_t sampleRate)
             double sum = 0;
             for (const std::int16_t s : buffer)
                 sum += double(s) * s;
-            m_level = std::sqrt(sum / buffer.size()) / 32768.0;
+            m_level = std::sqrt(sum / static_cast<double>(buffer.size())) / 32768.0;
             std::lock_guard lock(m_lock);
             m_samples.insert(m_samples.end(), buffer.begin(), buffer.end());
         }

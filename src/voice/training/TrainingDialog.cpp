@@ -196,6 +196,7 @@ void TrainingDialog::reset()
 void TrainingDialog::startAdaptation()
 {
     std::vector<Recording> recordings;
+    recordings.reserve(m_prompts.size());
     for (int i = 0; i < promptCount(); ++i)
         recordings.push_back({m_prompts[i], m_recordings[i]});
     m_cancel = false;

@@ -517,7 +517,7 @@ double rmsLevel(const std::vector<std::int16_t>& samples)
     double sum = 0;
     for (const std::int16_t s : samples)
         sum += double(s) * s;
-    return std::sqrt(sum / samples.size()) / 32768.0;
+    return std::sqrt(sum / static_cast<double>(samples.size())) / 32768.0;
 }
 
 bool isSilent(const std::vector<std::int16_t>& samples)
