@@ -127,11 +127,6 @@ def render(rows):
         "    return row != kRows.end() && row->code == gbkCode ? kSyllables[row->syllable] : nullptr;",
         "}",
         "",
-        "std::size_t hanziReadingCount()",
-        "{",
-        "    return kRows.size();",
-        "}",
-        "",
         "} // namespace platform::sphinx",
         "",
     ]

@@ -62,7 +62,7 @@ void HostServices::clearClipboard()
         clipboard->setMimeData(new QMimeData, QClipboard::Clipboard);
 }
 
-std::int32_t HostServices::messageBox(const Text& content, std::int32_t style, const Text& title)
+std::int32_t HostServices::messageBox(const Text& content, MessageBoxStyle style, const Text& title)
 {
     static const Text defaultTitle = utf8ToGbk("信息：");
     if (sessionEnding()) { // nobody is left to answer, and the box would hold up the end
@@ -74,10 +74,9 @@ std::int32_t HostServices::messageBox(const Text& content, std::int32_t style, c
     // Texts come from files and the recognizer: one that looks like markup is still shown as written.
     box.setTextFormat(Qt::PlainText);
     box.setText(gbkToQString(content));
-    const std::int32_t icon = style & 0x70;
-    box.setIcon(icon == kStyleInformation ? QMessageBox::Information
-                : icon == kStyleWarning   ? QMessageBox::Warning
-                                          : QMessageBox::NoIcon);
+    box.setIcon(style == kStyleInformation ? QMessageBox::Information
+                : style == kStyleWarning   ? QMessageBox::Warning
+                                           : QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
@@ -123,14 +122,6 @@ Text comboItemText(const QComboBox* box, std::int32_t index)
     return qStringToGbk(box->itemText(index));
 }
 
-std::int32_t comboAddItem(QComboBox* box, const Text& text, std::int32_t value)
-{
-    if (!box)
-        return -1;
-    box->addItem(gbkToQString(text), value);
-    return box->count() - 1;
-}
-
 void comboAddItems(QComboBox* box, const TextArray& texts)
 {
     if (!box)
@@ -152,11 +143,6 @@ void editAppend(TextEditBox* box, const Text& text)
 {
     if (box)
         box->append(text);
-}
-
-unsigned long windowHandle(QWidget* window)
-{
-    return window ? static_cast<unsigned long>(window->winId()) : 0;
 }
 
 } // namespace app

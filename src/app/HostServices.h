@@ -18,10 +18,13 @@ enum MessageBoxResult : std::int32_t
     kOk = 0
 };
 
-/** Message box styles the system uses. */
-constexpr std::int32_t kStyleOk = 0;
-constexpr std::int32_t kStyleInformation = 64;
-constexpr std::int32_t kStyleWarning = 48;
+/** Message box styles, with the numbers the callers' logs and tests know them by. */
+enum MessageBoxStyle : std::int32_t
+{
+    kStyleOk = 0,           ///< no icon
+    kStyleWarning = 48,     ///< the warning icon
+    kStyleInformation = 64, ///< the information icon
+};
 
 /**
  * The desktop services the windows' handlers reach the platform through: clipboard, message boxes
@@ -39,10 +42,10 @@ public:
     virtual void clearClipboard();
     /**
      * A modal message box without owner window, so it stays usable when the window that asked is
-     * hidden. Title "信息：" when empty; style 64 shows the information icon. Blocks until dismissed,
+     * hidden. Title "信息：" when empty; the style picks the icon. Blocks until dismissed,
      * while timers and events go on; returns the button pressed (kOk...).
      */
-    virtual std::int32_t messageBox(const Text& content, std::int32_t style, const Text& title = {});
+    virtual std::int32_t messageBox(const Text& content, MessageBoxStyle style, const Text& title = {});
     /** Starts a program without a shell (Processes.h). */
     virtual bool runProgram(const Text& commandLine, bool wait, std::int32_t showMode = 2);
 };
@@ -66,16 +69,11 @@ void repaintNow(QWidget* control);
 std::int32_t comboItemCount(const QComboBox* box);
 /** The item's text, or the empty text for an index outside 0..count-1 (-1 included). */
 Text comboItemText(const QComboBox* box, std::int32_t index);
-/** Appends an item with a value; its index, or -1. */
-std::int32_t comboAddItem(QComboBox* box, const Text& text, std::int32_t value = 0);
 /** Appends the items in order, as one change of the box: a long list costs far less than item by item. */
 void comboAddItems(QComboBox* box, const TextArray& texts);
 
 /** Appends at the end of the box's content: one change, whose handlers have run on return. */
 void editAppend(LineEditBox* box, const Text& text);
 void editAppend(TextEditBox* box, const Text& text);
-
-/** The native window id of a window or control. */
-unsigned long windowHandle(QWidget* window);
 
 } // namespace app

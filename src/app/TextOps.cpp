@@ -60,11 +60,6 @@ Text bytesToText(const ByteBlock& bytes)
     return zero == ByteBlock::npos ? bytes : bytes.substr(0, zero);
 }
 
-std::int32_t bytesLength(const ByteBlock& bytes)
-{
-    return static_cast<std::int32_t>(bytes.size());
-}
-
 std::int32_t textToInteger(const Text& text)
 {
     const Text ascii = fullWidthToAscii(text);

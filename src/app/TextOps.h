@@ -46,9 +46,6 @@ ByteBlock textToBytes(const Text& text);
 /** The bytes before the first zero byte, or all of them; no code page or line-end conversion. */
 Text bytesToText(const ByteBlock& bytes);
 
-/** The number of bytes of a block. */
-std::int32_t bytesLength(const ByteBlock& bytes);
-
 /**
  * Parses an integer the way atoi does, after turning GBK full-width forms into ASCII
  * (0xA3 xx -> xx - 0x80, the ideographic space, tilde and asterisks). No digits give 0;

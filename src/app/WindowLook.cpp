@@ -58,12 +58,6 @@ QStringList chineseSansFamilies()
             QStringLiteral("Noto Sans SC")};
 }
 
-QStringList chineseSerifFamilies()
-{
-    return {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("AR PL UMing CN"),
-            QStringLiteral("Noto Sans CJK SC")};
-}
-
 QFont chineseFont(int pixelSize, bool bold)
 {
     QFont font;

@@ -13,7 +13,6 @@ QIcon windowIcon();
 
 /** Families asked for by name: without them fontconfig draws hanzi with Japanese glyph forms. */
 QStringList chineseSansFamilies();
-QStringList chineseSerifFamilies();
 
 /** The default face for Chinese text at a pixel size. */
 QFont chineseFont(int pixelSize, bool bold = false);

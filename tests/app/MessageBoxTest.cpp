@@ -70,9 +70,10 @@ TEST_P(MessageBoxText, MarkupIsShownAsWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, MessageBoxText,
-    testing::Values(BoxCase{"HostMessageBox",
-                            [] { app::hostServices().messageBox(app::qStringToGbk(kMarkup), 0, "t"); }, 0},
-                    BoxCase{"FatalStart", [] { app::fatalError(kMarkup); }, 1}),
+    testing::Values(
+        BoxCase{"HostMessageBox",
+                [] { app::hostServices().messageBox(app::qStringToGbk(kMarkup), app::kStyleOk, "t"); }, 0},
+        BoxCase{"FatalStart", [] { app::fatalError(kMarkup); }, 1}),
     [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 } // namespace

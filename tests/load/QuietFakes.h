@@ -20,7 +20,7 @@ class CountingHost : public app::HostServices
 public:
     bool setClipboardText(const app::Text&) override { return ++clipboard, true; }
     void clearClipboard() override { ++clears; }
-    std::int32_t messageBox(const app::Text&, std::int32_t, const app::Text&) override
+    std::int32_t messageBox(const app::Text&, app::MessageBoxStyle, const app::Text&) override
     {
         return ++messages, app::kOk;
     }

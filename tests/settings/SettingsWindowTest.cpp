@@ -44,11 +44,12 @@ public:
     struct Shown
     {
         app::Text content;
-        std::int32_t style;
+        app::MessageBoxStyle style;
         app::Text title;
     };
 
-    std::int32_t messageBox(const app::Text& content, std::int32_t style, const app::Text& title) override
+    std::int32_t messageBox(const app::Text& content, app::MessageBoxStyle style,
+                            const app::Text& title) override
     {
         shown.push_back({content, style, title});
         if (whileShown)

@@ -31,7 +31,8 @@ public:
         return clipboardWorks;
     }
     void clearClipboard() override { m_log.push_back("clear clipboard"); }
-    std::int32_t messageBox(const app::Text& content, std::int32_t style, const app::Text& title) override
+    std::int32_t messageBox(const app::Text& content, app::MessageBoxStyle style,
+                            const app::Text& title) override
     {
         m_log.push_back("message " + content + " style " + std::to_string(style) + " title " + title);
         if (onMessageBox)

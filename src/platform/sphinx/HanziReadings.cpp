@@ -3044,9 +3044,4 @@ const char* firstHanziReading(std::uint16_t gbkCode)
     return row != kRows.end() && row->code == gbkCode ? kSyllables[row->syllable] : nullptr;
 }
 
-std::size_t hanziReadingCount()
-{
-    return kRows.size();
-}
-
 } // namespace platform::sphinx

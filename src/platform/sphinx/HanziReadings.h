@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 namespace platform::sphinx {
@@ -10,8 +9,5 @@ namespace platform::sphinx {
  * toneless pinyin, u-umlaut written v. Null for a code that is not a hanzi with a reading.
  */
 const char* firstHanziReading(std::uint16_t gbkCode);
-
-/** How many characters the table holds. */
-std::size_t hanziReadingCount();
 
 } // namespace platform::sphinx
