@@ -35,6 +35,7 @@ std::string exitDescription(int status)
 pid_t spawnProbe(const std::filesystem::path& program, const std::vector<std::string>& arguments)
 {
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const auto& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);

@@ -294,6 +294,7 @@ std::optional<std::string> featureParamsProblem(const std::string& text, std::in
         if (rule == rules.end())
             continue; // pocketsphinx takes only the options it knows from this file
         if (auto problem = rule->second(value))
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation): built once, on the way out
             return "option " + key + " " + value + " " + *problem;
         if (const auto parsed = number(value))
             numbers[key] = *parsed;
@@ -365,8 +366,8 @@ std::optional<std::string> transformProblem(const std::string& text, const std::
         if (!given || *given != length)
             return "a stream length differs from the model's " + std::to_string(length);
         // per class: the rotation (length × length), the bias and the variance scale (length each)
-        const auto values =
-            static_cast<std::size_t>(*classes) * (static_cast<std::size_t>(length) * length + 2u * length);
+        const auto size = static_cast<std::size_t>(length);
+        const auto values = static_cast<std::size_t>(*classes) * (size * size + 2 * size);
         for (std::size_t i = 0; i < values; ++i)
             if (!nextNumber())
                 return std::string("it holds a value that is not a finite number, or too few values");
@@ -378,7 +379,7 @@ std::optional<std::string> transformProblem(const std::string& text, const std::
 
 std::optional<fs::path> usableTransform(const Engine& engine)
 {
-    const auto transform = training::storedTransform(engine);
+    auto transform = training::storedTransform(engine); // not const: moved out at the end
     if (!transform)
         return std::nullopt;
     auto refuse = [&](const std::string& why) -> std::optional<fs::path> {

@@ -77,8 +77,9 @@ private slots:
 
     void operationsFollowTheStates()
     {
-        Rig rig(englishEngines, {},
-                [](SphinxSpeechRecognizer::Options& options) { options.training = voice::training::runTrainingDialog; });
+        Rig rig(englishEngines, {}, [](SphinxSpeechRecognizer::Options& options) {
+            options.training = voice::training::runTrainingDialog;
+        });
         auto& r = *rig.recognizer;
         QVERIFY(!r.setWordList({"open file"}));
         QVERIFY(!r.stop());
