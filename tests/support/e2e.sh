@@ -166,9 +166,11 @@ transcript_holds() {
 }
 
 # play_into_microphone: plays 16 kHz mono 16-bit samples from standard input into the virtual
-# microphone, with a second of silence before, so that the decoder has settled, and after.
+# microphone, with three seconds of silence before, so that the decoder has settled, and one after.
+# The recording stream opens the moment the model has loaded, and a test that sees it plays at
+# once: with one second of lead the start of the speech went unheard.
 play_into_microphone() {
-  { head -c 32000 /dev/zero; cat; head -c 32000 /dev/zero; } |
+  { head -c 96000 /dev/zero; cat; head -c 32000 /dev/zero; } |
     pacat --playback --device=micsink --format=s16le --rate=16000 --channels=1
 }
 
