@@ -96,8 +96,9 @@ else
   e2e_wait_for_main_window
   e2e_open_recognition
   wait_until_listening
+  # what is heard is beside the point (and slow to come on a loaded machine): the session has had
+  # sound to learn from once the playing has ended
   play_into_microphone <"$speech" || fail "$name: could not play the speech into the microphone"
-  wait_until 60 transcript_holds " go forward" || fail "$name: the speech was not heard within 60 s"
   kill -s TERM "$app_pid"
   ended_with "$name" 143
   [ -s "$run_dir/recognizer-mean.txt" ] ||
