@@ -9,6 +9,7 @@
 #include "app/GbkCodec.h"
 #include "app/Logging.h"
 #include "app/TextOps.h"
+#include "app/TrustedPlaces.h"
 #include "platform/sphinx/ModelFiles.h"
 
 namespace platform::sphinx {
@@ -126,6 +127,11 @@ std::vector<Engine> findEngines(const std::filesystem::path& debianModelRoot,
             folders.push_back(it->path());
     std::sort(folders.begin(), folders.end());
     for (const auto& folder : folders) {
+        // what others may write into, they can swap for a model of their own
+        if (const std::string distrust = app::folderDistrust(folder); !distrust.empty()) {
+            qCInfo(lcRecognizer).noquote() << "engine skipped:" << QString::fromStdString(distrust);
+            continue;
+        }
         const auto ini = folder / "engine.ini";
         if (!std::filesystem::is_regular_file(ini, ec))
             continue;

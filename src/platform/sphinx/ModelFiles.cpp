@@ -7,9 +7,11 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "app/Files.h"
 #include "app/Logging.h"
+#include "app/TrustedPlaces.h"
 #include "platform/sphinx/training/Adaptation.h"
 
 namespace platform::sphinx {
@@ -267,6 +269,11 @@ std::optional<std::string> modelFileProblem(const fs::path& path, std::uintmax_t
         return quoted(path) + " is missing";
     if (!fs::is_regular_file(status))
         return quoted(path) + " is not a regular file";
+    // pocketsphinx opens the file by its name: what another user could plant or swap is never named
+    if (!app::linksAreTrusted(path))
+        return quoted(path) + " is reached through another user's link";
+    if (struct stat st = {}; ::stat(path.c_str(), &st) == 0 && !app::isTrustedOwner(st.st_uid))
+        return quoted(path) + " belongs to another user";
     const std::uintmax_t size = fs::file_size(path, ec);
     if (ec)
         return quoted(path) + " cannot be read";

@@ -31,8 +31,9 @@ struct ModelLimits
 
 /**
  * Why the file at `path` may not be given to a reader: it is missing, not a regular file (a FIFO
- * would hang the reader, a device or folder make no model) or larger than `limit`. Nothing when it
- * may. A symbolic link counts as what it leads to.
+ * would hang the reader, a device or folder make no model), another user's or reached through
+ * another user's link (app::TrustedPlaces), or larger than `limit`. Nothing when it may. A symbolic
+ * link of a trusted owner counts as what it leads to.
  */
 std::optional<std::string> modelFileProblem(const std::filesystem::path& path, std::uintmax_t limit);
 

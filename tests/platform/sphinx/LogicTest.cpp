@@ -1,15 +1,18 @@
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <sstream>
 #include <tuple>
+#include <unistd.h>
 
 #include "TemporaryFolder.h"
 #include "platform/sphinx/CepstralMeanStore.h"
 #include "platform/sphinx/EngineCatalogue.h"
 #include "platform/sphinx/LetterToSound.h"
+#include "platform/sphinx/ModelFiles.h"
 #include "platform/sphinx/PinyinPhones.h"
 #include "platform/sphinx/WordListGrammar.h"
 
@@ -147,6 +150,56 @@ TEST_F(EngineFolder, SkipsBrokenEngineFolders)
     const auto engines = findEngines(m_root / "none", m_root / "models");
     ASSERT_EQ(engines.size(), 1u);
     EXPECT_EQ(engines[0].acousticModel, m_root / "models" / "good" / "am");
+}
+
+// An engine another user planted, or could swap, is never listed or loaded: its description would
+// win the choice, and its files would run through pocketsphinx as the user (or root).
+TEST_F(EngineFolder, AnotherUsersEngineIsNeitherListedNorLoaded)
+{
+    constexpr uid_t kStranger = 12345;
+    const struct
+    {
+        const char* what;
+        std::function<void(const std::filesystem::path& folder)> plant;
+        bool listed; // listed, but its files refused before loading
+    } cases[] = {
+        {"engine.ini of another user",
+         [](const std::filesystem::path& folder) {
+             ASSERT_EQ(::chown((folder / "engine.ini").c_str(), kStranger, kStranger), 0);
+         },
+         false},
+        {"engine.ini a link of another user's",
+         [](const std::filesystem::path& folder) {
+             std::filesystem::rename(folder / "engine.ini", folder / "real.ini");
+             std::filesystem::create_symlink("real.ini", folder / "engine.ini");
+             ASSERT_EQ(::lchown((folder / "engine.ini").c_str(), kStranger, kStranger), 0);
+         },
+         false},
+        {"an engine folder others may write",
+         [](const std::filesystem::path& folder) {
+             std::filesystem::permissions(folder, std::filesystem::perms(0777));
+         },
+         false},
+        {"a dictionary of another user",
+         [](const std::filesystem::path& folder) {
+             ASSERT_EQ(::chown((folder / "words.dic").c_str(), kStranger, kStranger), 0);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_root / "models");
+        const auto folder = addModel("planted", kMandarinIni);
+        std::filesystem::permissions(folder, std::filesystem::perms(0755));
+        c.plant(folder);
+        const auto engines = findEngines(m_root / "none", m_root / "models");
+        ASSERT_EQ(engines.size(), c.listed ? 1u : 0u);
+        if (c.listed) {
+            const auto problem = modelFileProblem(engines[0].dictionary, ModelLimits::kDictionary);
+            ASSERT_TRUE(problem.has_value());
+            EXPECT_NE(problem->find("another user"), std::string::npos) << *problem;
+        }
+    }
 }
 
 TEST_F(EngineFolder, DebianEnglishComesFirstAndIsTheDefault)
