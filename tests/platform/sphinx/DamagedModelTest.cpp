@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -278,6 +279,55 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(rig.recognizer->currentEngine()->acousticModel, added.acousticModel);
+    }
+
+    void aLoadingGivenUpEndsWithoutWaiting_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("stop") << "stop";
+        QTest::newRow("host window closes") << "host";
+        QTest::newRow("recognizer destroyed") << "destroy";
+    }
+    void aLoadingGivenUpEndsWithoutWaiting()
+    {
+        QFETCH(QString, how);
+        const testsupport::TemporaryFolder folder("sphinx-cancelled-engine");
+        const Engine added = damagedEngine(folder.path(), Damage::SlowTrialLoad);
+        // the probe says when it runs, and as which process
+        const fs::path slowProbe = folder.path() / "slow-probe";
+        const fs::path running = folder.path() / "probe-pid";
+        writeBytes(slowProbe, "#!/bin/sh\necho $$ >" + running.string() + ".new\nmv " + running.string() +
+                                  ".new " + running.string() + "\nexec sleep 600\n");
+        fs::permissions(slowProbe, fs::perms::owner_all);
+        auto rig = std::make_unique<Rig>([added] { return std::vector<Engine>{added}; }, fs::path(),
+                                         [&](SphinxSpeechRecognizer::Options& options) {
+                                             options.probeProgram = slowProbe;
+                                             options.probeDeadline = std::chrono::minutes(10);
+                                         });
+        int finished = 0;
+        rig->recognizer->setStartFinishedHandler([&](bool) { ++finished; });
+        QVERIFY(rig->recognizer->start(1, 0));
+        QVERIFY(rig->recognizer->isLoading());
+        QVERIFY2(waitFor([&] { return fs::exists(running); }, 30000), "the trial load did not begin");
+        std::string pid;
+        std::ifstream(running) >> pid;
+        if (how == "stop") {
+            QVERIFY(rig->recognizer->stop());
+            QVERIFY(!rig->recognizer->isStarted());
+        } else if (how == "host") {
+            rig->host.reset();
+            QVERIFY(!rig->recognizer->isStarted());
+        } else {
+            rig->recognizer.reset();
+        }
+        // the trial load is killed: what was handed over ends long before the probe's deadline
+        auto drained = std::async(std::launch::async, [] { SessionRetirement::instance().drain(); });
+        QVERIFY2(drained.wait_for(std::chrono::seconds(20)) == std::future_status::ready,
+                 "the cancelled loading still runs 20 s later");
+        QVERIFY2(!fs::exists("/proc/" + pid), "the trial load's process was left running");
+        QCoreApplication::processEvents();
+        QCOMPARE(finished, 0);
+        QCOMPARE(rig->factoryCalls, 0);
     }
 
     void unfitTransformIsLeftOut_data()
