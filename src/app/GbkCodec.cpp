@@ -109,4 +109,24 @@ Text utf8ToGbk(const std::string& utf8)
     return qStringToGbk(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }
 
+QString toQString(const GbkText& gbk)
+{
+    return gbkToQString(gbk.bytes());
+}
+
+GbkText gbkFromQString(const QString& text)
+{
+    return GbkText::fromBytes(qStringToGbk(text));
+}
+
+std::string toUtf8(const GbkText& gbk)
+{
+    return gbkToUtf8(gbk.bytes());
+}
+
+GbkText gbkFromUtf8(const std::string& utf8)
+{
+    return GbkText::fromBytes(utf8ToGbk(utf8));
+}
+
 } // namespace app

@@ -20,4 +20,10 @@ Text qStringToGbk(const QString& text);
 std::string gbkToUtf8(const Text& gbk);
 Text utf8ToGbk(const std::string& utf8);
 
+/** The same conversions for a GbkText: the only ways between it and Qt's strings or UTF-8. */
+QString toQString(const GbkText& gbk);
+GbkText gbkFromQString(const QString& text);
+std::string toUtf8(const GbkText& gbk);
+GbkText gbkFromUtf8(const std::string& utf8);
+
 } // namespace app

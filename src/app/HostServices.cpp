@@ -122,17 +122,6 @@ Text comboItemText(const QComboBox* box, std::int32_t index)
     return qStringToGbk(box->itemText(index));
 }
 
-void comboAddItems(QComboBox* box, const TextArray& texts)
-{
-    if (!box)
-        return;
-    QStringList items;
-    items.reserve(qsizetype(texts.size()));
-    for (const Text& text : texts)
-        items.append(gbkToQString(text));
-    box->addItems(items);
-}
-
 void editAppend(LineEditBox* box, const Text& text)
 {
     if (box)

@@ -69,8 +69,6 @@ void repaintNow(QWidget* control);
 std::int32_t comboItemCount(const QComboBox* box);
 /** The item's text, or the empty text for an index outside 0..count-1 (-1 included). */
 Text comboItemText(const QComboBox* box, std::int32_t index);
-/** Appends the items in order, as one change of the box: a long list costs far less than item by item. */
-void comboAddItems(QComboBox* box, const TextArray& texts);
 
 /** Appends at the end of the box's content: one change, whose handlers have run on return. */
 void editAppend(LineEditBox* box, const Text& text);

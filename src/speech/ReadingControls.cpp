@@ -5,6 +5,7 @@
 #include <QSlider>
 
 #include "app/EditBoxes.h"
+#include "app/GbkCodec.h"
 #include "app/HostServices.h"
 #include "speech/SpeechVoice.h"
 
@@ -34,8 +35,12 @@ ReadingControls::ReadingControls(const ReadingWidgets& widgets, SpeechVoice* voi
 void ReadingControls::fillVoiceList()
 {
     QComboBox* list = m_widgets.voiceList;
-    if (m_voice && m_voice->isAvailable() == 1)
-        app::comboAddItems(list, m_voice->listVoices());
+    if (list && m_voice && m_voice->isAvailable() == 1) {
+        QStringList voices;
+        for (const app::GbkText& description : m_voice->listVoices())
+            voices.append(app::toQString(description));
+        list->addItems(voices); // in one change: the pop-up lays its items out once
+    }
     if (list)
         list->setCurrentIndex(app::comboItemCount(list) > 0 ? 0 : -1);
     if (m_voice)
@@ -72,10 +77,12 @@ void ReadingControls::readOutputAfresh()
     m_voice->speak(kSpeakText, outputContent());
 }
 
-app::Text ReadingControls::selectedVoiceText() const
+app::GbkText ReadingControls::selectedVoiceText() const
 {
     const QComboBox* list = m_widgets.voiceList;
-    return app::comboItemText(list, list ? list->currentIndex() : -1);
+    // the chosen item's own text: in the editable list, what is typed over it is never a voice
+    return list && list->currentIndex() >= 0 ? app::gbkFromQString(list->itemText(list->currentIndex()))
+                                             : app::GbkText();
 }
 
 std::int32_t ReadingControls::currentRate() const
@@ -83,9 +90,9 @@ std::int32_t ReadingControls::currentRate() const
     return m_widgets.rate ? m_widgets.rate->value() : 0;
 }
 
-app::Text ReadingControls::outputContent() const
+app::GbkText ReadingControls::outputContent() const
 {
-    return m_widgets.output ? m_widgets.output->content() : app::Text();
+    return m_widgets.output ? app::gbkFromQString(m_widgets.output->text()) : app::GbkText();
 }
 
 } // namespace speech

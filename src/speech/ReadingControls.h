@@ -55,9 +55,9 @@ public:
     void readOutputAfresh();
 
 private:
-    app::Text selectedVoiceText() const;
+    app::GbkText selectedVoiceText() const;
     std::int32_t currentRate() const;
-    app::Text outputContent() const;
+    app::GbkText outputContent() const;
 
     ReadingWidgets m_widgets;
     SpeechVoice* m_voice;

@@ -17,9 +17,9 @@ constexpr int kNormalWordsPerMinute = 175;
 
 // Lower-cases ASCII letters only, stepping over both bytes of every GBK character: the second byte
 // of one may look like an upper-case letter, and folding it would make a different character.
-app::Text lowerCaseGbk(const app::Text& text)
+app::GbkText lowerCaseGbk(const app::GbkText& text)
 {
-    app::Text lowered = text;
+    std::string lowered = text.bytes();
     for (std::size_t i = 0; i < lowered.size(); ++i) {
         const auto byte = static_cast<unsigned char>(lowered[i]);
         if (byte >= 0x81 && byte <= 0xFE && i + 1 < lowered.size())
@@ -27,18 +27,18 @@ app::Text lowerCaseGbk(const app::Text& text)
         else if (byte >= 'A' && byte <= 'Z')
             lowered[i] = static_cast<char>(byte - 'A' + 'a');
     }
-    return lowered;
+    return app::GbkText::fromBytes(std::move(lowered));
 }
 
-std::optional<app::Text> descriptionOf(const VoiceToken& voice)
+std::optional<app::GbkText> descriptionOf(const VoiceToken& voice)
 {
     if (!voice.description)
         return std::nullopt;
-    return app::utf8ToGbk(*voice.description);
+    return app::gbkFromUtf8(*voice.description);
 }
 
 /** The first voice that matches becomes current: by exact description, or by the Chinese preference. */
-std::int32_t chooseVoice(SpeechEngine& engine, const app::Text* wanted)
+std::int32_t chooseVoice(SpeechEngine& engine, const app::GbkText* wanted)
 {
     const auto voices = engine.voices();
     if (!voices)
@@ -86,9 +86,9 @@ std::int32_t SpeechVoice::isAvailable() const
     return engine() ? 1 : 0;
 }
 
-app::TextArray SpeechVoice::listVoices()
+app::GbkTexts SpeechVoice::listVoices()
 {
-    app::TextArray descriptions;
+    app::GbkTexts descriptions;
     SpeechEngine* const engine = this->engine();
     if (!engine)
         return descriptions;
@@ -96,21 +96,22 @@ app::TextArray SpeechVoice::listVoices()
     if (!voices)
         return descriptions;
     for (const VoiceToken& voice : *voices)
-        descriptions.push_back(descriptionOf(voice).value_or(app::Text()));
+        descriptions.push_back(descriptionOf(voice).value_or(app::GbkText()));
     return descriptions;
 }
 
-std::int32_t SpeechVoice::selectVoice(const app::Text& description)
+std::int32_t SpeechVoice::selectVoice(const app::GbkText& description)
 {
     SpeechEngine* const engine = this->engine();
     return engine ? chooseVoice(*engine, &description) : 0;
 }
 
-bool SpeechVoice::isChineseDescription(const app::Text& description)
+bool SpeechVoice::isChineseDescription(const app::GbkText& description)
 {
-    static const app::Text chineseWord = app::utf8ToGbk("中文");
-    const app::Text lowered = lowerCaseGbk(description);
-    return lowered.find("chinese") != app::Text::npos || lowered.find(chineseWord) != app::Text::npos;
+    static const app::GbkText chineseWord = app::gbkFromUtf8("中文");
+    static const app::GbkText chineseName = app::GbkText::fromBytes("chinese");
+    const app::GbkText lowered = lowerCaseGbk(description);
+    return lowered.find(chineseName) != std::string::npos || lowered.find(chineseWord) != std::string::npos;
 }
 
 int SpeechVoice::wordsPerMinute(std::int32_t rate)
@@ -130,23 +131,23 @@ std::int32_t SpeechVoice::setRate(std::int32_t rate)
     return engine->setRate(wordsPerMinute(rate)) ? 1 : 0;
 }
 
-std::int32_t SpeechVoice::speak(std::int32_t mode, const app::Text& text)
+std::int32_t SpeechVoice::speak(std::int32_t mode, const app::GbkText& text)
 {
     SpeechEngine* const engine = this->engine();
     if (!engine)
         return 0;
-    app::Text content;
+    app::GbkText content;
     TextKind kind = TextKind::Plain;
     switch (mode) {
     case kSpeakText:
         content = text;
         break;
     case kSpeakFile: {
-        const std::filesystem::path path = app::nativeName(text);
+        const std::filesystem::path path = app::nativeName(text.bytes());
         std::error_code error;
         if (text.empty() || !std::filesystem::is_regular_file(path, error))
             return 0;
-        content = app::readFile(path);
+        content = app::GbkText::fromBytes(app::readFile(path)); // a text file is in the code page
         break;
     }
     case kSpeakMarkup:
@@ -159,9 +160,9 @@ std::int32_t SpeechVoice::speak(std::int32_t mode, const app::Text& text)
         return 0;
     }
     // Plain texts and files are taken as markup when they look like it, as the platform's detection does.
-    if (kind == TextKind::Plain && !content.empty() && content.front() == '<')
+    if (kind == TextKind::Plain && !content.empty() && content.bytes().front() == '<')
         kind = TextKind::Markup;
-    return engine->speak(app::gbkToUtf8(content), kind) ? 1 : 0;
+    return engine->speak(app::toUtf8(content), kind) ? 1 : 0;
 }
 
 std::int32_t SpeechVoice::stopSpeaking()

@@ -40,20 +40,20 @@ public:
     /** 1 when there is an engine, else 0. */
     std::int32_t isAvailable() const;
     /** Every installed voice's description in the engine's order, the empty text for an unreadable one. */
-    app::TextArray listVoices();
+    app::GbkTexts listVoices();
     /** Makes current the first voice whose description equals the text byte for byte; 1 when done. */
-    std::int32_t selectVoice(const app::Text& description);
+    std::int32_t selectVoice(const app::GbkText& description);
     /** Sets the rate on the scale -10 (slowest) .. 0 (normal) .. 10 (fastest); 0 and no change outside it. */
     std::int32_t setRate(std::int32_t rate);
     /** Queues the text in a mode (SpeakMode) behind what is still being spoken; 1 when queued. */
-    std::int32_t speak(std::int32_t mode, const app::Text& text);
+    std::int32_t speak(std::int32_t mode, const app::GbkText& text);
     /** Discards what is being spoken and every queued text; returns when done, with 1. */
     std::int32_t stopSpeaking();
 
     /** The engine's words per minute for a rate of -10..10: 80 .. 175 .. 449. */
     static int wordsPerMinute(std::int32_t rate);
     /** True when the voice description counts as Chinese: "chinese" in any letter case, or "中文". */
-    static bool isChineseDescription(const app::Text& description);
+    static bool isChineseDescription(const app::GbkText& description);
 
 private:
     /** The engine, once it has arrived (null: unavailable). */

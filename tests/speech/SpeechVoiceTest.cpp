@@ -32,6 +32,11 @@ struct Fixture
     std::unique_ptr<SpeechVoice> speechVoice;
 };
 
+app::GbkText gbkText(const std::string& bytes)
+{
+    return app::GbkText::fromBytes(bytes);
+}
+
 std::string fileWith(const std::string& name, const std::string& content)
 {
     const std::string path = ::testing::TempDir() + name;
@@ -67,7 +72,8 @@ TEST(SpeechVoiceTest, SpeakFollowsTheModeTable)
     };
     for (const auto& c : cases) {
         Fixture f;
-        EXPECT_EQ(f.speechVoice->speak(c.mode, c.text), c.result) << "mode " << c.mode << " text " << c.text;
+        EXPECT_EQ(f.speechVoice->speak(c.mode, app::GbkText::fromBytes(c.text)), c.result)
+            << "mode " << c.mode << " text " << c.text;
         EXPECT_EQ(*f.log, c.calls) << "mode " << c.mode << " text " << c.text;
     }
 }
@@ -76,10 +82,10 @@ TEST(SpeechVoiceTest, EngineRefusalsAreReportedAsZero)
 {
     Fixture f({voice("a", "A")});
     f.engine->accepts = false;
-    EXPECT_EQ(f.speechVoice->speak(kSpeakText, "x"), 0);
-    EXPECT_EQ(f.speechVoice->speak(kSpeakNothing, "x"), 1);
+    EXPECT_EQ(f.speechVoice->speak(kSpeakText, gbkText("x")), 0);
+    EXPECT_EQ(f.speechVoice->speak(kSpeakNothing, gbkText("x")), 1);
     EXPECT_EQ(f.speechVoice->setRate(3), 0);
-    EXPECT_EQ(f.speechVoice->selectVoice("A"), 0);
+    EXPECT_EQ(f.speechVoice->selectVoice(gbkText("A")), 0);
     EXPECT_EQ(f.speechVoice->stopSpeaking(), 0);
 }
 
@@ -127,7 +133,8 @@ TEST(SpeechVoiceTest, SelectVoiceTakesTheFirstExactDescription)
     };
     for (const auto& c : cases) {
         Fixture f(voices);
-        EXPECT_EQ(f.speechVoice->selectVoice(c.text), c.result) << "'" << c.text << "'";
+        EXPECT_EQ(f.speechVoice->selectVoice(app::GbkText::fromBytes(c.text)), c.result)
+            << "'" << c.text << "'";
         EXPECT_EQ(*f.log, c.calls) << "'" << c.text << "'";
     }
 }
@@ -135,16 +142,16 @@ TEST(SpeechVoiceTest, SelectVoiceTakesTheFirstExactDescription)
 TEST(SpeechVoiceTest, UnreadableDescriptionIsListedEmptyAndNeverChosen)
 {
     Fixture f({unreadableVoice("unreadable"), voice("english", "English")});
-    EXPECT_EQ(f.speechVoice->listVoices(), (app::TextArray{"", "English"}));
-    EXPECT_EQ(f.speechVoice->selectVoice(""), 0);
+    EXPECT_EQ(f.speechVoice->listVoices(), (app::GbkTexts{gbkText(""), gbkText("English")}));
+    EXPECT_EQ(f.speechVoice->selectVoice(gbkText("")), 0);
     EXPECT_TRUE(f.log->empty());
 }
 
 TEST(SpeechVoiceTest, ListVoicesGivesDescriptionsInEngineOrderAsGbk)
 {
     Fixture f({voice("b", "Zulu"), voice("a", "Chinese (Mandarin)"), voice("c", "中文")});
-    EXPECT_EQ(f.speechVoice->listVoices(),
-              (app::TextArray{"Zulu", "Chinese (Mandarin)", testsupport::gbk("中文")}));
+    EXPECT_EQ(f.speechVoice->listVoices(), (app::GbkTexts{gbkText("Zulu"), gbkText("Chinese (Mandarin)"),
+                                                          gbkText(testsupport::gbk("中文"))}));
 }
 
 TEST(SpeechVoiceTest, FailedEnumerationGivesNothing)
@@ -152,11 +159,11 @@ TEST(SpeechVoiceTest, FailedEnumerationGivesNothing)
     Fixture f;
     f.engine->installed = std::nullopt;
     EXPECT_TRUE(f.speechVoice->listVoices().empty());
-    EXPECT_EQ(f.speechVoice->selectVoice(""), 0);
+    EXPECT_EQ(f.speechVoice->selectVoice(gbkText("")), 0);
 
     Fixture none;
     EXPECT_TRUE(none.speechVoice->listVoices().empty());
-    EXPECT_EQ(none.speechVoice->selectVoice(""), 0);
+    EXPECT_EQ(none.speechVoice->selectVoice(gbkText("")), 0);
     EXPECT_TRUE(none.log->empty());
 }
 
@@ -213,8 +220,8 @@ TEST(SpeechVoiceTest, AnEngineStillComingIsWaitedForByTheFirstCallAndThenChooses
     EXPECT_EQ(firstCall.get(), 1);
     EXPECT_EQ(engine->current, "zh");
 
-    EXPECT_EQ(speechVoice.listVoices(), (app::TextArray{"English", "Chinese"}));
-    EXPECT_EQ(speechVoice.selectVoice("English"), 1);
+    EXPECT_EQ(speechVoice.listVoices(), (app::GbkTexts{gbkText("English"), gbkText("Chinese")}));
+    EXPECT_EQ(speechVoice.selectVoice(gbkText("English")), 1);
     EXPECT_EQ(engine->current, "en");
 
     std::promise<std::unique_ptr<SpeechEngine>> none;
@@ -222,7 +229,7 @@ TEST(SpeechVoiceTest, AnEngineStillComingIsWaitedForByTheFirstCallAndThenChooses
     none.set_value(nullptr);
     EXPECT_EQ(unavailable.isAvailable(), 0);
     EXPECT_TRUE(unavailable.listVoices().empty());
-    EXPECT_EQ(unavailable.speak(kSpeakText, "x"), 0);
+    EXPECT_EQ(unavailable.speak(kSpeakText, gbkText("x")), 0);
 }
 
 TEST(SpeechVoiceTest, StopSpeakingPurgesEvenWhenIdle)
@@ -237,11 +244,11 @@ TEST(SpeechVoiceTest, UnavailableObjectDoesNothing)
     SpeechVoice unavailable(nullptr);
     EXPECT_EQ(unavailable.isAvailable(), 0);
     EXPECT_TRUE(unavailable.listVoices().empty());
-    EXPECT_EQ(unavailable.selectVoice(""), 0);
-    EXPECT_EQ(unavailable.selectVoice("English"), 0);
+    EXPECT_EQ(unavailable.selectVoice(gbkText("")), 0);
+    EXPECT_EQ(unavailable.selectVoice(gbkText("English")), 0);
     EXPECT_EQ(unavailable.setRate(0), 0);
     for (std::int32_t mode : {0, 1, 2, 3, 4})
-        EXPECT_EQ(unavailable.speak(mode, "x"), 0) << mode;
+        EXPECT_EQ(unavailable.speak(mode, gbkText("x")), 0) << mode;
     EXPECT_EQ(unavailable.stopSpeaking(), 0);
 
     Fixture available;
