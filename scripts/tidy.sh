@@ -17,7 +17,7 @@ fi
 
 # Functions still over the cognitive-complexity threshold while they are being split; each name
 # leaves this list with the change that splits it.
-pending_complexity=(parseCommandLine readRegularFile writeFile)
+pending_complexity=(parseCommandLine)
 
 files=()
 while IFS= read -r -d '' file; do
