@@ -55,6 +55,7 @@ LUNA_WEIGHT = 5000.0
 CUSTOMARY_WEIGHT = 3.0
 NEUTRAL_PARTICLES = set("了着的地得么呢吗啊吧呀啦嘛哪哇呗咯喽哟哦喔哩们")
 NEUTRAL_SUFFIXES = set("子头")
+SYLLABIC_NASALS = {"n", "ng", "m", "hm", "hng"}
 CHOICE_BITS = 4
 
 # Words kept in the trie: those that read a character otherwise than its most likely reading, and
@@ -237,7 +238,11 @@ def character_readings(fields, terra_shares, luna_shares, merged_forms=frozenset
                     score[reading] += LUNA_WEIGHT * share
         if "kMandarin" in f:
             score[parse_marked(f["kMandarin"].split()[0])] += CUSTOMARY_WEIGHT
-        order = sorted(mainland, key=lambda r: (-score[r], mainland.index(r)))
+        standard = set(listed_readings(f["kTGHZ2013"])) if "kTGHZ2013" in f else set(mainland)
+        standard |= {r for r in mainland if r[0] in SYLLABIC_NASALS}
+        # a neutral tone is how a word reads the character (萝卜 luó bo), not how it reads alone
+        weak = {r for r in mainland if r not in standard or (r[1] == 5 and chr(code) not in NEUTRAL_PARTICLES)}
+        order = sorted(mainland, key=lambda r: (r in weak, -score[r], mainland.index(r)))
         if not order and "kHanyuPinyin" in f:
             order = list(dict.fromkeys(listed_readings(f["kHanyuPinyin"])))
         if order:
@@ -379,7 +384,10 @@ def build():
     for word, syllables, _ in luna:
         if 2 <= len(word) <= MAX_WORD_LENGTH and len(syllables) == len(word) and word not in luna_words:
             luna_words[word] = [s.replace("u:", "v") for s in syllables]
-    mainland = {code: set(mainland_readings(f)) for code, f in fields.items()}
+    # a word's tone stands where the mainland references know it; where the 2013 standard lists a
+    # character, it alone decides (阆中 làng, not the older láng)
+    mainland = {code: set(listed_readings(f["kTGHZ2013"]) if "kTGHZ2013" in f else mainland_readings(f))
+                for code, f in fields.items()}
 
     def toned(word, syllables, tones):
         simple = simplify(word, syllables, simplified, chars)
@@ -426,10 +434,13 @@ def build():
             if readings and readings[i][0] == syllable:
                 out.append(readings[i])
                 continue
-            same = [r for r in chars.get(ord(ch), []) if r[0] == syllable and (r[1] != 5 or ch in NEUTRAL_PARTICLES)]
+            # the neutral tone only for a particle, or for a syllable the character has in no other tone
+            # (萝卜 luó bo)
+            same = [r for r in chars.get(ord(ch), []) if r[0] == syllable]
+            full = [r for r in same if r[1] != 5 or ch in NEUTRAL_PARTICLES]
             if not same:
                 return None
-            out.append(same[0])
+            out.append((full or same)[0])
         return citation(word, out)
 
     for word, readings in list(word_readings.items()):

@@ -63,6 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"ObtainAndComplement", "得到的跑得快", "de2 dao4 de5 pao3 de5 kuai4"},
         SentenceCase{"GroundAndAdverbial", "土地上慢慢地走", "tu3 di4 shang4 man4 man4 de5 zou3"},
         SentenceCase{"SurnameAndOnce", "曾国藩曾经来过", "zeng1 guo2 fan1 ceng2 jing1 lai2 guo4"},
+        SentenceCase{"PlaceNameAsTodaysStandardReadsIt", "阆中", "lang4 zhong1"},
+        SentenceCase{"NeutralToneOnlyInsideItsWord", "萝卜和卜先生", "luo2 bo5 he2 bu3 xian1 sheng1"},
         SentenceCase{"Umlaut", "绿色的女孩", "lv4 se4 de5 nv3 hai2"},
         SentenceCase{"NonChinesePassesThrough", "Qt 6.4版", "- - - - - - ban3"},
         SentenceCase{"InvalidBytesAreItemsOfTheirOwn", "中\xFF\xE4\xB8国", "zhong1 - - - guo2"},
