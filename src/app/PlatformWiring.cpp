@@ -3,6 +3,7 @@
 // nothing of each other or of windows; the program joins them here.
 #include "platform/espeak/EspeakEngine.h"
 #include "platform/sphinx/SphinxSpeechRecognizer.h"
+#include "voice/RecognitionRules.h"
 #include "voice/SpeechRecognizer.h"
 #include "voice/training/TrainingDialog.h"
 
@@ -15,7 +16,7 @@ std::unique_ptr<SpeechRecognizer> createSpeechRecognizer(QWidget* hostWindow)
         [](const std::string& utf8, const std::string& language, std::stop_token stop) {
             return platform::espeak::phonemes(utf8, language, stop);
         },
-        training::runTrainingDialog);
+        training::runTrainingDialog, isTriggerWord);
 }
 
 } // namespace voice

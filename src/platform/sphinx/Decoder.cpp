@@ -129,6 +129,14 @@ std::string Decoder::endUtterance()
     return hypothesis ? hypothesis : "";
 }
 
+Decoder::PathScore Decoder::lastPathScore() const
+{
+    PathScore path;
+    m_sphinx.ps_get_hyp(m_decoder, &path.score);
+    path.frames = m_sphinx.ps_get_n_frames(m_decoder);
+    return path;
+}
+
 std::string Decoder::decodeWhole(std::span<const std::int16_t> samples)
 {
     if (!beginUtterance())

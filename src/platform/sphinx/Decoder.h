@@ -57,6 +57,16 @@ public:
     bool process(std::span<const std::int16_t> samples);
     /** Ends the utterance; its hypothesis (empty when nothing was recognised). */
     std::string endUtterance();
+    /**
+     * The path score of the hypothesis the last utterance ended with (the decoder's log units,
+     * higher is better) and the frames it covered. Comparable only between grammars of one decoder.
+     */
+    struct PathScore
+    {
+        std::int32_t score = 0;
+        std::int32_t frames = 0;
+    };
+    PathScore lastPathScore() const;
 
     /** Decodes a whole utterance at once (batch normalisation); its hypothesis. */
     std::string decodeWhole(std::span<const std::int16_t> samples);

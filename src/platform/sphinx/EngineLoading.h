@@ -39,6 +39,7 @@ public:
         Verdicts tried;   ///< engines not to try again
         PhraseDecoder::Readings readings;
         Phonemiser phonemiser;
+        PhraseDecoder::CostlyItem costly;   ///< items that start a program
         std::filesystem::path meanFile;     ///< none when empty
         std::filesystem::path probeProgram; ///< run with kEngineProbeFlag for a trial load
         std::chrono::milliseconds probeDeadline{30000};

@@ -1,7 +1,9 @@
 #include "platform/sphinx/PhraseDecoder.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <string_view>
 
 #include "app/GbkCodec.h"
 #include "app/Logging.h"
@@ -26,10 +28,27 @@ QString forLog(const app::Text& gbk)
     return QString::fromStdString(app::gbkToUtf8(gbk));
 }
 
+// The phones of US English models (CMU set): the loop that can say anything. A model with other
+// phones gets those of its word lists as they come.
+constexpr std::array<const char*, 39> kEnglishPhones = {
+    "AA", "AE", "AH", "AO", "AW", "AY", "B",  "CH", "D", "DH", "EH", "ER", "EY",
+    "F",  "G",  "HH", "IH", "IY", "JH", "K",  "L",  "M", "N",  "NG", "OW", "OY",
+    "P",  "R",  "S",  "SH", "T",  "TH", "UH", "UW", "V", "W",  "Y",  "Z",  "ZH"};
+
+bool isVowel(const std::string& phone)
+{
+    return !phone.empty() && std::string_view("AEIOUaeiouv").find(phone[0]) != std::string_view::npos;
+}
+
+std::vector<std::string> splitPhones(const std::string& phones)
+{
+    return hypothesisTokens(phones);
+}
+
 } // namespace
 
 std::unique_ptr<PhraseDecoder> PhraseDecoder::create(const Engine& engine, Readings readings,
-                                                     Phonemiser phonemiser)
+                                                     Phonemiser phonemiser, CostlyItem costly)
 {
     auto dictation = Decoder::create(engine, Decoder::Search::Dictation);
     if (!dictation)
@@ -41,12 +60,13 @@ std::unique_ptr<PhraseDecoder> PhraseDecoder::create(const Engine& engine, Readi
         readings = builtInReadings;
     return std::unique_ptr<PhraseDecoder>(new PhraseDecoder(
         std::move(dictation), std::move(grammar), PinyinPhoneTable::forName(engine.pinyinTable),
-        std::move(readings), std::move(phonemiser), engine.letterToSoundVoice, engine.sampleRate));
+        std::move(readings), std::move(phonemiser), engine.letterToSoundVoice, engine.sampleRate,
+        std::move(costly)));
 }
 
 PhraseDecoder::PhraseDecoder(std::unique_ptr<Decoder> dictation, std::unique_ptr<Decoder> grammar,
                              std::optional<PinyinPhoneTable> table, Readings readings, Phonemiser phonemiser,
-                             std::string letterToSoundVoice, std::int32_t sampleRate)
+                             std::string letterToSoundVoice, std::int32_t sampleRate, CostlyItem costly)
     : m_dictation(std::move(dictation))
     , m_sampleRate(sampleRate)
     , m_grammar(std::move(grammar))
@@ -54,8 +74,43 @@ PhraseDecoder::PhraseDecoder(std::unique_ptr<Decoder> dictation, std::unique_ptr
     , m_readings(std::move(readings))
     , m_phonemiser(std::move(phonemiser))
     , m_letterToSoundVoice(std::move(letterToSoundVoice))
+    , m_costly(std::move(costly))
 {
     m_dictation->beginUtterance();
+    std::lock_guard lock(m_grammarLock);
+    addLoopPhones(std::vector<std::string>(kEnglishPhones.begin(), kEnglishPhones.end()));
+}
+
+void PhraseDecoder::measurePhrases(WordList& list)
+{
+    std::lock_guard lock(m_grammarLock);
+    for (auto& phrase : list.phrases)
+        for (const auto& token : phrase.tokens) {
+            const auto phones = splitPhones(m_grammar->lookup(token).value_or(""));
+            phrase.syllables +=
+                static_cast<std::size_t>(std::count_if(phones.begin(), phones.end(), isVowel));
+            addLoopPhones(phones);
+        }
+}
+
+void PhraseDecoder::addLoopPhones(const std::vector<std::string>& phones)
+{
+    bool added = false;
+    for (const auto& phone : phones) {
+        if (std::find(m_loopPhones.begin(), m_loopPhones.end(), phone) != m_loopPhones.end())
+            continue;
+        // a phone the model lacks is refused here and stays out of the loop
+        if (isPlainToken(tokenForPhones(phone)) && m_grammar->addWord(tokenForPhones(phone), phone)) {
+            m_loopPhones.push_back(phone);
+            added = true;
+        }
+    }
+    if (!added)
+        return;
+    m_loopGrammar = "#JSGF V1.0;\ngrammar phoneloop;\npublic <loop> = <phone>+;\n<phone> = ";
+    for (std::size_t i = 0; i < m_loopPhones.size(); ++i)
+        m_loopGrammar += (i ? " | " : "") + tokenForPhones(m_loopPhones[i]);
+    m_loopGrammar += ";\n";
 }
 
 PhraseDecoder::~PhraseDecoder() = default;
@@ -116,6 +171,7 @@ bool PhraseDecoder::setWordList(const app::TextArray& items, std::stop_token sto
     });
     if (stop.stop_requested())
         return false;
+    measurePhrases(list);
     for (const auto& item : list.skipped)
         qCInfo(lcRecognizer) << "word-list item skipped, it cannot be said:" << forLog(item);
     qCDebug(lcRecognizer) << "word list loaded:" << list.phrases.size() << "phrases," << list.skipped.size()
@@ -225,9 +281,67 @@ app::Text PhraseDecoder::decide(const std::string& hypothesis)
                                                   [this] { return m_abandoned.load(); });
     if (!result)
         return dictated;
-    if (auto item = matchPhrase(*list, hypothesisTokens(*result)))
-        return *item;
-    return dictated;
+    const auto resultTokens = hypothesisTokens(*result);
+    const auto phrase = std::find_if(list->phrases.begin(), list->phrases.end(),
+                                     [&](const WordListPhrase& p) { return p.tokens == resultTokens; });
+    if (phrase == list->phrases.end())
+        return dictated;
+    if (!verify(*phrase, m_grammar->lastPathScore(), tokens))
+        return dictated;
+    return phrase->item;
+}
+
+double PhraseDecoder::threshold(const WordListPhrase& phrase) const
+{
+    // Margins per frame, calibrated on the word-list benchmark's recordings (items of both
+    // languages spoken, and free sentences of synthetic and real speakers): the plain bar takes
+    // nearly every spoken item; a started program costs more than a wrong word in the transcript,
+    // and one syllable is matched by a piece of nearly any sentence.
+    double bar = kPlainBar;
+    if (m_costly && m_costly(phrase.item))
+        bar += kCostlyExtra;
+    if (phrase.syllables <= 1)
+        bar += kOneSyllableExtra;
+    return bar;
+}
+
+std::optional<std::int32_t> PhraseDecoder::alternativeScore(const std::string& jsgf)
+{
+    if (!m_grammar->setGrammar(jsgf))
+        return std::nullopt;
+    const auto result = m_grammar->decodeInPieces(m_utterance, static_cast<std::size_t>(m_sampleRate) / 10,
+                                                  [this] { return m_abandoned.load(); });
+    // a search that reached no end of its grammar has no score to compare
+    if (!result || result->empty())
+        return std::nullopt;
+    return m_grammar->lastPathScore().score;
+}
+
+bool PhraseDecoder::verify(const WordListPhrase& phrase, const Decoder::PathScore& itemPath,
+                           const std::vector<std::string>& hypothesis)
+{
+    // The alternatives the item is measured against, each given the whole utterance without any
+    // bias: a loop of phones, which can say anything, and what dictation heard.
+    Verdict verdict{.item = phrase.item, .threshold = threshold(phrase)};
+    if (itemPath.frames <= 0 || m_loopGrammar.empty())
+        return false;
+    const auto loop = alternativeScore(m_loopGrammar);
+    const auto dictated = alternativeScore(plainGrammarText(hypothesis));
+    if (m_abandoned || !loop)
+        return false;
+    verdict.margin = static_cast<double>(itemPath.score - *loop) / itemPath.frames;
+    verdict.dictationMargin =
+        dictated ? static_cast<double>(itemPath.score - *dictated) / itemPath.frames : 1e9;
+    // a program is started only for an item that beats even what dictation heard
+    const bool costly = m_costly && m_costly(phrase.item);
+    verdict.taken = verdict.margin >= verdict.threshold && (!costly || verdict.dictationMargin >= 0);
+    qCDebug(lcRecognizer) << "word-list item" << forLog(phrase.item) << "margin" << verdict.margin
+                          << "against the phone loop, needs" << verdict.threshold
+                          << (verdict.taken ? "taken" : "left to dictation");
+    const bool taken = verdict.taken;
+    if (m_verdicts.size() < kKeptVerdicts)
+        m_verdicts.push_back(std::move(verdict));
+    return taken;
 }
 
 std::vector<float> PhraseDecoder::cepstralMean() const

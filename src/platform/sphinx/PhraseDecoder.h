@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <stop_token>
+#include <utility>
 #include <vector>
 
 #include "app/Text.h"
@@ -24,7 +25,10 @@ namespace platform::sphinx {
  * spoken. Each utterance (cut where the dictation decoder stops hearing speech, or after
  * kLongestUtterance of unbroken speech) is decoded with the language model to a hypothesis H; with a
  * word list, the same audio is decoded again with a grammar of H (almost no weight) beside the
- * list's phrases, which decides. A phrase that wins comes back as its item was written, otherwise H.
+ * list's phrases, which decides. A phrase that wins is then verified: decoded once more against a
+ * loop of the model's phones, which can say anything, it must score close enough to that loop per
+ * frame of audio, with a higher bar for items that start a program and for items of one syllable.
+ * A verified phrase comes back as its item was written, otherwise H.
  *
  * Threads: feeding belongs to one thread (the listening worker); the word list may be built on
  * another at any time, and abandon() may be called from any thread.
@@ -33,11 +37,27 @@ class PhraseDecoder
 {
 public:
     using Readings = std::function<app::TextArray(const app::Text&)>;
+    /** True for an item whose recognition starts a program: it is taken only on stronger evidence. */
+    using CostlyItem = std::function<bool(const app::Text& item)>;
+
+    /** How a phrase of the word list that won the grammar pass fared against the phone loop. */
+    struct Verdict
+    {
+        app::Text item;
+        double margin = 0;          ///< item score minus loop score per frame (the decoder's log units)
+        double dictationMargin = 0; ///< item score minus that of the dictation's words, per frame
+        double threshold = 0;       ///< the least margin this item needs
+        bool taken = false;
+    };
 
     /** Speech longer than this is cut and decoded as it stands, as a recognizer's longest utterance. */
     static constexpr double kLongestUtteranceSeconds = 30.0;
     /** The most items a word list keeps; later ones are left out. */
     static constexpr std::size_t kMostItems = 5000;
+    /** The least margin per frame against the phone loop an item needs, and what some need more. */
+    static constexpr double kPlainBar = -2.75;
+    static constexpr double kCostlyExtra = 3.0;
+    static constexpr double kOneSyllableExtra = 3.0;
 
     /**
      * Loads both decoders of the engine; nothing when the model cannot be loaded. `readings` gives
@@ -45,7 +65,7 @@ public:
      * for engines that name a voice for it (none when empty).
      */
     static std::unique_ptr<PhraseDecoder> create(const Engine& engine, Readings readings = {},
-                                                 Phonemiser phonemiser = {});
+                                                 Phonemiser phonemiser = {}, CostlyItem costly = {});
     ~PhraseDecoder();
 
     /**
@@ -80,12 +100,23 @@ public:
 
     std::int32_t sampleRate() const { return m_sampleRate; }
 
+    /** The verdicts since the last call, one per utterance whose grammar pass chose an item (feeding thread).
+     */
+    std::vector<Verdict> takeVerdicts() { return std::exchange(m_verdicts, {}); }
+
 private:
     PhraseDecoder(std::unique_ptr<Decoder> dictation, std::unique_ptr<Decoder> grammar,
                   std::optional<PinyinPhoneTable> table, Readings readings, Phonemiser phonemiser,
-                  std::string letterToSoundVoice, std::int32_t sampleRate);
+                  std::string letterToSoundVoice, std::int32_t sampleRate, CostlyItem costly);
     std::optional<app::Text> finishUtterance();
     app::Text decide(const std::string& hypothesis);
+    bool verify(const WordListPhrase& phrase, const Decoder::PathScore& itemPath,
+                const std::vector<std::string>& hypothesis);
+    std::optional<std::int32_t> alternativeScore(const std::string& jsgf);
+    double threshold(const WordListPhrase& phrase) const;
+    void addLoopPhones(const std::vector<std::string>& phones);
+    /** Counts each phrase's syllables and adds its phones to the loop. */
+    void measurePhrases(WordList& list);
     std::optional<std::string> letterToSound(const std::string& utf8, std::stop_token stop) const;
 
     std::unique_ptr<Decoder> m_dictation; // feeding thread only
@@ -98,11 +129,16 @@ private:
     std::unique_ptr<Decoder> m_grammar;
     mutable std::mutex m_listLock; // guards the word list pointer
     std::shared_ptr<const WordList> m_wordList;
+    std::vector<std::string> m_loopPhones; // guarded by the grammar lock
+    std::string m_loopGrammar;             // guarded by the grammar lock
+    static constexpr std::size_t kKeptVerdicts = 16;
+    std::vector<Verdict> m_verdicts; // the first few since they were last taken, for calibrating the bars
 
     const std::optional<PinyinPhoneTable> m_table;
     const Readings m_readings;
     const Phonemiser m_phonemiser;
     const std::string m_letterToSoundVoice;
+    const CostlyItem m_costly;
 };
 
 } // namespace platform::sphinx

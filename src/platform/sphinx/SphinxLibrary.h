@@ -36,6 +36,7 @@ namespace platform::sphinx {
     F(ps_get_in_speech)                                                                                      \
     F(ps_end_utt)                                                                                            \
     F(ps_get_hyp)                                                                                            \
+    F(ps_get_n_frames)                                                                                       \
     F(jsgf_parse_string)                                                                                     \
     F(jsgf_get_public_rule)                                                                                  \
     F(jsgf_build_fsg)                                                                                        \

@@ -81,6 +81,7 @@ bool SphinxSpeechRecognizer::start(std::int32_t language, std::int32_t scope)
                              m_tried,
                              m_options.readings,
                              m_options.phonemiser,
+                             m_options.costly,
                              m_options.meanFile,
                              m_options.probeProgram,
                              m_options.probeDeadline};
@@ -264,9 +265,11 @@ void SphinxSpeechRecognizer::updateHearing()
 }
 
 std::unique_ptr<voice::SpeechRecognizer> createSpeechRecognizer(QObject* hostWindow, Phonemiser phonemiser,
-                                                                TrainingRunner training)
+                                                                TrainingRunner training,
+                                                                PhraseDecoder::CostlyItem costly)
 {
     SphinxSpeechRecognizer::Options options;
+    options.costly = std::move(costly);
     options.phonemiser = std::move(phonemiser);
     options.training = std::move(training);
     options.meanFile = CepstralMeanStore::defaultFile();

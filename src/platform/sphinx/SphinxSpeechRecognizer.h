@@ -41,6 +41,7 @@ public:
         std::chrono::milliseconds retryInterval{3000}; ///< between attempts to reach the microphone
         PhraseDecoder::Readings readings; ///< readings of hanzi; the built-in GBK table when empty
         Phonemiser phonemiser;            ///< letter-to-sound for words no dictionary holds; none when empty
+        PhraseDecoder::CostlyItem costly; ///< items that start a program: taken on stronger evidence
         /** Where what was learnt about the microphone is kept between starts; nowhere when empty. */
         std::filesystem::path meanFile;
         /** The training dialog, which lives above the platforms; train() refuses when empty. */
@@ -113,9 +114,11 @@ private:
 /**
  * The recognizer as the program uses it: what it learns about the microphone is kept in the user's
  * file between starts. Letter-to-sound comes from the phonemiser the program plugs in (a speech
- * synthesiser's), so this library depends on none; none when empty.
+ * synthesiser's), so this library depends on none; none when empty. `costly` names the items whose
+ * recognition starts a program (none when empty).
  */
 std::unique_ptr<voice::SpeechRecognizer> createSpeechRecognizer(QObject* hostWindow, Phonemiser phonemiser,
-                                                                TrainingRunner training);
+                                                                TrainingRunner training,
+                                                                PhraseDecoder::CostlyItem costly);
 
 } // namespace platform::sphinx

@@ -72,6 +72,14 @@ std::string grammarText(const WordList& list, const std::vector<std::string>& hy
     return out.str();
 }
 
+std::string plainGrammarText(const std::vector<std::string>& tokens)
+{
+    std::string text = "#JSGF V1.0;\ngrammar sentence;\npublic <sentence> =";
+    for (const auto& token : tokens)
+        text += " " + token;
+    return text + ";\n";
+}
+
 std::optional<app::Text> matchPhrase(const WordList& list, const std::vector<std::string>& result)
 {
     for (const auto& phrase : list.phrases)

@@ -15,6 +15,7 @@ struct WordListPhrase
 {
     app::Text item;
     std::vector<std::string> tokens;
+    std::size_t syllables = 0; ///< vowels among its phones; filled in by the decoder that knows them
 };
 
 /** A word list ready for the grammar pass. An empty list is valid: it decides nothing. */
@@ -44,6 +45,9 @@ WordList buildWordList(const app::TextArray& items, const Pronouncer& pronounce)
  * because the parser drops them on groups.
  */
 std::string grammarText(const WordList& list, const std::vector<std::string>& hypothesis);
+
+/** A JSGF grammar of the one sentence of `tokens`, unweighted: the alternative a phrase must beat. */
+std::string plainGrammarText(const std::vector<std::string>& tokens);
 
 /** The item whose tokens equal the grammar pass's result (the first such), or nothing. */
 std::optional<app::Text> matchPhrase(const WordList& list, const std::vector<std::string>& result);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <set>
@@ -26,6 +27,16 @@ const std::vector<std::pair<std::string, app::Text>> kHanziWords = {
     {"\xe5\x90\x83\xe9\xa5\xad", "\xb3\xd4\xb7\xb9"}, // 吃饭
 };
 
+// The items that start a program (说1, 所以, 说, 书): taken only on stronger evidence.
+const app::TextArray kTriggerWords = {"\xcb\xb5"
+                                      "1",
+                                      "\xcb\xf9\xd2\xd4", "\xcb\xb5", "\xca\xe9"};
+
+bool isTrigger(const app::Text& item)
+{
+    return std::find(kTriggerWords.begin(), kTriggerWords.end(), item) != kTriggerWords.end();
+}
+
 app::TextArray hanziItems()
 {
     app::TextArray items;
@@ -46,7 +57,8 @@ protected:
                         *engine, {},
                         [](const std::string& text, const std::string& voice, std::stop_token stop) {
                             return platform::espeak::phonemes(text, voice, stop);
-                        })
+                        },
+                        isTrigger)
                         .release();
         ASSERT_NE(s_decoder, nullptr) << "the English model did not load";
     }
@@ -123,6 +135,36 @@ TEST_F(Decoding, FreeSentencesAreNotTakenForHanziPhrases)
             for (const auto& item : items)
                 EXPECT_NE(phrase, item) << "\"" << sentence << "\" was taken for a word-list phrase";
     }
+}
+
+// Sentences that begin like an item or sound like a trigger word, by two voices: each of them
+// won the grammar pass for an item before items were checked against the phone loop.
+TEST_F(Decoding, SpeechThatOnlyResemblesAnItemIsLeftToDictation)
+{
+    auto items = hanziItems();
+    items.insert(items.end(), kCommands.begin(), kCommands.end());
+    items.insert(items.end(), kTriggerWords.begin(), kTriggerWords.end());
+    for (const char* item : {"open Baidu", "open GitHub", "call Bob", "open QQ", "dial 911", "play CNN"})
+        items.push_back(item);
+    ASSERT_TRUE(s_decoder->setWordList(items));
+    const std::vector<std::pair<std::string, std::string>> sentences = {
+        {"should we go now", "en-us"},
+        {"shoes", "en-us"},
+        {"so", "en-gb"},
+        {"sure", "en-gb"},
+        {"i would like a cup of coffee", "en-us"},
+        {"show me the way", "en-us"},
+        {"open the window a little", "en-us"},
+        {"go to bed early tonight", "en-us"},
+        {"dial the number again", "en-us"},
+        {"page through the old book", "en-us"},
+        {"play it again", "en-gb"},
+        {"thanks", "en-us"}};
+    for (const auto& [sentence, voice] : sentences)
+        for (const auto& phrase : hear(sentence, voice))
+            EXPECT_TRUE(std::find(items.begin(), items.end(), phrase) == items.end())
+                << "\"" << sentence << "\" (" << voice << ") was taken for the item "
+                << testsupport::utf8FromGbk(phrase);
 }
 
 TEST_F(Decoding, QuietAndNoiseRaiseNothing)

@@ -15,6 +15,7 @@
 #include "platform/espeak/EspeakEngine.h"
 #include "platform/sphinx/AudioSource.h"
 #include "platform/sphinx/SphinxSpeechRecognizer.h"
+#include "voice/RecognitionRules.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ int main(int argc, char** argv)
         [](const std::string& utf8, const std::string& language, std::stop_token stop) {
             return platform::espeak::phonemes(utf8, language, stop);
         },
-        {});
+        {}, voice::isTriggerWord);
     recognizer->setRecognizedHandler([](const app::Text& phrase) {
         std::printf("%.3f %s\n", wallClock(), phrase.c_str());
         std::fflush(stdout);

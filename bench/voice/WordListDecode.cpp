@@ -1,0 +1,69 @@
+// Decodes recordings with the recognizer's phrase decoder and a word list, as the live recognizer
+// does but straight from files: one decoder for the whole run, so what it learns of the voice carries
+// over from one recording to the next. Usage: wordlist_decode ITEMS < MANIFEST, where ITEMS holds one
+// UTF-8 item per line and each MANIFEST line is "<set>\t<expected phrase or empty>\t<16 kHz file>".
+// Prints one line per recording: its manifest line, what came back (phrases joined by |), and the
+// verdicts of the verification ("item margin threshold taken|refused;" each).
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/GbkCodec.h"
+#include "platform/espeak/EspeakEngine.h"
+#include "platform/sphinx/AudioSource.h"
+#include "platform/sphinx/EngineCatalogue.h"
+#include "platform/sphinx/PhraseDecoder.h"
+#include "voice/RecognitionRules.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: wordlist_decode ITEMS < MANIFEST\n");
+        return 2;
+    }
+    const auto engine = platform::sphinx::chooseEngine(platform::sphinx::installedEngines(),
+                                                       platform::sphinx::wantedDescription(1));
+    if (!engine) {
+        std::fprintf(stderr, "pocketsphinx-en-us is not installed\n");
+        return 1;
+    }
+    auto decoder = platform::sphinx::PhraseDecoder::create(
+        *engine, {},
+        [](const std::string& utf8, const std::string& voice, std::stop_token stop) {
+            return platform::espeak::phonemes(utf8, voice, stop);
+        },
+        voice::isTriggerWord);
+    app::TextArray items;
+    std::ifstream itemFile(argv[1]);
+    for (std::string line; std::getline(itemFile, line);)
+        items.push_back(app::utf8ToGbk(line));
+    if (!decoder || !decoder->setWordList(items)) {
+        std::fprintf(stderr, "the decoder could not be set up\n");
+        return 1;
+    }
+    const std::vector<std::int16_t> before(16000 * 3 / 10, 0), after(16000 * 3 / 2, 0);
+    for (std::string line; std::getline(std::cin, line);) {
+        const auto tab1 = line.find('\t');
+        const auto tab2 = line.find('\t', tab1 + 1);
+        if (tab1 == std::string::npos || tab2 == std::string::npos)
+            continue;
+        std::vector<std::int16_t> samples = before;
+        const auto speech = platform::sphinx::readSamples(line.substr(tab2 + 1));
+        samples.insert(samples.end(), speech.begin(), speech.end());
+        samples.insert(samples.end(), after.begin(), after.end());
+        std::string heard;
+        for (const auto& phrase : decoder->decodeRecording(samples))
+            heard += (heard.empty() ? "" : "|") + app::gbkToUtf8(phrase);
+        std::string verdicts;
+        for (const auto& verdict : decoder->takeVerdicts())
+            verdicts += app::gbkToUtf8(verdict.item) + " " + std::to_string(verdict.margin) + " " +
+                        std::to_string(verdict.dictationMargin) + " " + std::to_string(verdict.threshold) +
+                        (verdict.taken ? " taken" : " refused") + ";";
+        std::printf("%s\t%s\t%s\n", line.c_str(), heard.c_str(), verdicts.c_str());
+        std::fflush(stdout);
+    }
+    return 0;
+}

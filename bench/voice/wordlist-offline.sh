@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The word-list benchmark's recordings decoded straight from files (no sound server, a few seconds
+# instead of minutes), for calibrating the recognizer: prints each recording's result and the same
+# three shares as wordlist.sh. Usage: bench/voice/wordlist-offline.sh build-dir [audio-cache-dir]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$root/build-bench}" && pwd)
+cache=${2:-$(mktemp -d /tmp/wordlist-audio.XXXXXX)}
+mkdir -p "$cache"
+# shellcheck source=wordlist-sets.sh
+source "$root/bench/voice/wordlist-sets.sh"
+
+# speak VOICE TEXT: a 16 kHz recording of TEXT (kept in the cache); its path on stdout
+speak() {
+  local file
+  file="$cache/$(printf '%s|%s' "$1" "$2" | md5sum | cut -c1-16).wav"
+  if [ ! -s "$file" ]; then
+    espeak-ng -v "$1" -w "$cache/tts.wav" "$2"
+    sox -R "$cache/tts.wav" -r 16000 -c 1 -b 16 "$file"
+  fi
+  echo "$file"
+}
+
+manifest=$cache/manifest
+items=$cache/items
+: >"$manifest"
+printf '%s\n' "${english[@]}" "${chinese[@]}" "${triggers[2]}" "${triggers[3]}" >"$items"
+for item in "${english[@]}"; do printf 'english\t%s\t%s\n' "$item" "$(speak en-us "$item")"; done >>"$manifest"
+for item in "${chinese[@]}"; do printf 'chinese\t%s\t%s\n' "$item" "$(speak cmn-latn-pinyin "$item")"; done >>"$manifest"
+said=$cache/said # which sentence each file holds, for the report
+for sentence in "${free[@]}"; do printf '%s\t%s\n' "$(speak en-us "$sentence")" "$sentence"; done >"$said"
+for sentence in "${free_british[@]}"; do printf '%s\t%s (en-gb)\n' "$(speak en-gb "$sentence")" "$sentence"; done >>"$said"
+cut -f1 "$said" | sed 's/^/free\t\t/' >>"$manifest"
+for file in "${free_real[@]}"; do printf 'free\t\t%s\n' "$file"; done >>"$manifest"
+
+[ -n "${WORDLIST_REUSE:-}" ] || "$build/bench/voice/wordlist_decode" "$items" <"$manifest" >"$cache/results"
+awk -F'\t' -v items="$items" -v said="$said" '
+  BEGIN { while ((getline line < items) > 0) item[line] = 1
+          while ((getline line < said) > 0) { split(line, f, "\t"); text[f[1]] = f[2] } }
+  { n[$1]++
+    if ($1 != "free") { if ($4 == $2) right[$1]++; else print "missed  " $1 ": " $2 " -> " $4 }
+    else { split($4, heard, "|"); for (i in heard) if (heard[i] in item) { taken++; print "taken   free: " ($3 in text ? text[$3] : $3) " -> " $4; break } } }
+  END { printf "English %d/%d, Chinese %d/%d, free taken %d/%d\n", right["english"], n["english"], right["chinese"], n["chinese"], taken, n["free"] }
+' "$cache/results"
