@@ -12,8 +12,6 @@ source "$MARQETH_SOURCE_DIR/tests/support/e2e.sh"
 
 export PULSE_SERVER=unix:/nonexistent
 
-# The program has ended (a zombie waits for the script to reap it).
-program_ended() { [ ! -e "/proc/$app_pid" ] || grep -q '^[0-9]* ([^)]*) Z' "/proc/$app_pid/stat" 2>/dev/null; }
 transcript() { transcripts | head -n1; }
 transcript_is() { [ "$(cat "$(transcript)" 2>/dev/null)" = "$1" ]; }
 unsaved_title_shown() { xdotool search --onlyvisible --name '记录未保存' >/dev/null 2>&1; }
@@ -41,7 +39,7 @@ open_with_transcript() {
 
 # ended_with NAME STATUS: the program ends within 30 s with that exit status.
 ended_with() {
-  wait_until 30 program_ended || fail "$1: the program still runs 30 s after the end of its session"
+  wait_until 30 process_ended "$app_pid" || fail "$1: the program still runs 30 s after the end of its session"
   e2e_reap
   [ "$app_status" -eq "$2" ] || fail "$1: exit status $app_status, expected $2"
 }

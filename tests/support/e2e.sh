@@ -19,11 +19,18 @@ E2E_FOLDERS=()     # folders removed at exit
 RECOGNITION_WINDOW='Marqeth语音识别'
 app_pid=""
 
-# e2e_stop_programs: ends every program started or tracked so far.
+# process_ended PID: the process has ended (a zombie waits for the script to reap it).
+process_ended() { [ ! -e "/proc/$1" ] || grep -q '^[0-9]* (.*) Z' "/proc/$1/stat" 2>/dev/null; }
+
+# e2e_stop_programs: ends every program started or tracked so far. The program ends through its
+# shut-down on SIGTERM; whatever has not ended 30 s later is killed.
 e2e_stop_programs() {
   local pid
   for pid in "${E2E_PIDS[@]}"; do
     kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${E2E_PIDS[@]}"; do
+    wait_until 30 process_ended "$pid" || kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
   E2E_PIDS=()
