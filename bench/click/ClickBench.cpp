@@ -29,10 +29,10 @@ using namespace clickbench;
 // The text the main window reads after a look-up of the character: every reading followed by two spaces.
 std::string spokenText(const char* utf8Character)
 {
-    app::Text text;
-    for (const app::Text& reading : pinyin::allReadings(app::utf8ToGbk(utf8Character)))
-        text += reading + "  ";
-    return app::gbkToUtf8(text);
+    app::GbkText text;
+    for (const app::GbkText& reading : pinyin::allReadings(app::gbkFromUtf8(utf8Character)))
+        text += reading + app::GbkText::fromBytes("  ");
+    return app::toUtf8(text);
 }
 
 } // namespace

@@ -11,10 +11,10 @@ namespace {
 // so the reported time is the time of one allReadings call.
 void allReadingsOverAllPositions(benchmark::State& state)
 {
-    std::vector<app::Text> texts;
+    std::vector<app::GbkText> texts;
     for (unsigned lead = pinyin::kFirstLeadByte; lead <= pinyin::kLastLeadByte; ++lead) {
         for (unsigned trail = pinyin::kFirstTrailByte; trail <= pinyin::kLastTrailByte; ++trail) {
-            texts.push_back({static_cast<char>(lead), static_cast<char>(trail)});
+            texts.push_back(app::GbkText::fromBytes({static_cast<char>(lead), static_cast<char>(trail)}));
         }
     }
     std::size_t next = 0;

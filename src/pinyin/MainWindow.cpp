@@ -203,8 +203,8 @@ void MainWindow::buildSkinButtons()
 
 void MainWindow::lookUp()
 {
-    for (const app::Text& reading : allReadings(m_input->content()))
-        m_output->append(reading + "  ");
+    for (const app::GbkText& reading : allReadings(app::gbkFromQString(m_input->text())))
+        m_output->append(reading.bytes() + "  "); // the edit box still takes GBK as plain bytes
 
     if (!m_input->content().empty() && !m_output->content().empty()) {
         app::AppState& state = app::appState();

@@ -1,6 +1,7 @@
 #include "pinyin/PronunciationDictionary.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "pinyin/PinyinTables.h"
@@ -17,22 +18,22 @@ std::string_view partText(unsigned code)
     return syllableParts[code - 1].text;
 }
 
-app::Text readingText(std::uint16_t word)
+app::GbkText readingText(std::uint16_t word)
 {
-    app::Text text(partText(word & 0xFFu));
+    std::string text(partText(word & 0xFFu));
     text += partText(word >> 8);
-    return text;
+    return app::GbkText::fromBytes(std::move(text)); // ASCII letters: the same bytes in GBK
 }
 
 } // namespace
 
-app::TextArray allReadings(const app::Text& text)
+app::GbkTexts allReadings(const app::GbkText& text)
 {
     if (text.size() < 2) {
         return {};
     }
-    const auto lead = static_cast<unsigned char>(text[0]);
-    const auto trail = static_cast<unsigned char>(text[1]);
+    const auto lead = static_cast<unsigned char>(text.bytes()[0]);
+    const auto trail = static_cast<unsigned char>(text.bytes()[1]);
     if (lead < kFirstLeadByte || lead > kLastLeadByte || trail < kFirstTrailByte || trail > kLastTrailByte) {
         return {};
     }
@@ -44,7 +45,7 @@ app::TextArray allReadings(const app::Text& text)
     if ((entry & kReadingSetFlag) == 0) {
         return {readingText(entry)};
     }
-    app::TextArray readings;
+    app::GbkTexts readings;
     readings.reserve(kReadingsPerSet);
     for (const std::uint16_t word : readingSets[entry & 0x7FFFu]) {
         if (word == 0) {

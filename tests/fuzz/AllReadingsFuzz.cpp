@@ -10,6 +10,15 @@
 
 namespace {
 
+// The readings' bytes: the tables hold ASCII letters, compared here as plain strings.
+std::vector<std::string> readingsOf(const std::string& gbkBytes)
+{
+    std::vector<std::string> readings;
+    for (const app::GbkText& reading : pinyin::allReadings(app::GbkText::fromBytes(gbkBytes)))
+        readings.push_back(reading.bytes());
+    return readings;
+}
+
 constexpr std::array<std::string_view, 23> kInitials = {"zh", "ch", "sh", "b", "p", "m", "f", "d",
                                                         "t",  "n",  "l",  "g", "k", "h", "j", "q",
                                                         "x",  "r",  "z",  "c", "s", "y", "w"};
@@ -42,10 +51,10 @@ bool isSyllable(std::string_view reading)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const app::Text text(reinterpret_cast<const char*>(data), size);
-    const app::TextArray readings = pinyin::allReadings(text);
+    const app::TextArray readings = readingsOf(text);
 
     fuzz::check(readings.size() <= 3, "at most three readings");
-    fuzz::check(readings == pinyin::allReadings(text.substr(0, 2)), "only the first two bytes count");
+    fuzz::check(readings == readingsOf(text.substr(0, 2)), "only the first two bytes count");
     const bool inTable =
         size >= 2 && data[0] >= 0xB0 && data[0] <= 0xF7 && data[1] >= 0xA1 && data[1] <= 0xFE;
     if (!inTable)

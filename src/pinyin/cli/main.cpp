@@ -73,14 +73,15 @@ private:
     iconv_t m_handle;
 };
 
-std::string joined(const app::TextArray& readings, char separator)
+// The readings are ASCII letters, so their GBK bytes are the UTF-8 the tool prints.
+std::string joined(const app::GbkTexts& readings, char separator)
 {
     std::string line;
-    for (const app::Text& reading : readings) {
+    for (const app::GbkText& reading : readings) {
         if (!line.empty()) {
             line += separator;
         }
-        line += reading;
+        line += reading.bytes();
     }
     return line;
 }
@@ -96,7 +97,7 @@ std::string lookUp(std::string_view argument, Converter& toGbk)
     if (!gbk) {
         return {};
     }
-    return joined(pinyin::allReadings(*gbk), ' ');
+    return joined(pinyin::allReadings(app::GbkText::fromBytes(*gbk)), ' ');
 }
 
 std::string table(Converter& fromGb2312)
@@ -111,7 +112,7 @@ std::string table(Converter& fromGb2312)
             out += '\t';
             out += fromGb2312.convert(bytes).value_or(std::string());
             out += '\t';
-            out += joined(pinyin::allReadings(bytes), ',');
+            out += joined(pinyin::allReadings(app::GbkText::fromBytes(bytes)), ',');
             out += '\n';
         }
     }

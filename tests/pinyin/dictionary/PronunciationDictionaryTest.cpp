@@ -9,6 +9,15 @@
 
 namespace {
 
+// The readings' bytes: the tables hold ASCII letters, compared here as plain strings.
+std::vector<std::string> readingsOf(const std::string& gbkBytes)
+{
+    std::vector<std::string> readings;
+    for (const app::GbkText& reading : pinyin::allReadings(app::GbkText::fromBytes(gbkBytes)))
+        readings.push_back(reading.bytes());
+    return readings;
+}
+
 using app::TextArray;
 using testdata::gb;
 
@@ -33,7 +42,7 @@ TEST_P(AllReadingsTest, GivesTheStoredReadingsOfTheFirstCharacter)
 {
     const LookupCase& c = GetParam();
     const app::Text text = c.utf8 ? gb(c.utf8) : c.bytes;
-    EXPECT_EQ(pinyin::allReadings(text), c.expected);
+    EXPECT_EQ(readingsOf(text), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,7 +95,7 @@ TEST(PronunciationDictionary, EveryPositionGivesAtMostThreeNonEmptyLowercaseRead
     for (unsigned lead = 0xB0; lead <= 0xF7; ++lead) {
         for (unsigned trail = 0xA1; trail <= 0xFE; ++trail) {
             const std::string text{static_cast<char>(lead), static_cast<char>(trail)};
-            const TextArray readings = pinyin::allReadings(text);
+            const TextArray readings = readingsOf(text);
             ASSERT_LE(readings.size(), 3u) << std::hex << lead << trail;
             for (const app::Text& reading : readings) {
                 ASSERT_FALSE(reading.empty()) << std::hex << lead << trail;
@@ -94,7 +103,7 @@ TEST(PronunciationDictionary, EveryPositionGivesAtMostThreeNonEmptyLowercaseRead
                     ASSERT_TRUE(ch >= 'a' && ch <= 'z') << std::hex << lead << trail << " reads " << reading;
                 }
             }
-            ASSERT_EQ(pinyin::allReadings(text + "\xFF" + text), readings) << std::hex << lead << trail;
+            ASSERT_EQ(readingsOf(text + "\xFF" + text), readings) << std::hex << lead << trail;
         }
     }
 }
@@ -104,7 +113,7 @@ TEST(PronunciationDictionary, StoredWordSpellsItsTwoParts)
     // 中 is stored as the word 0x2801: part 1 (zh) then part 40 (ong).
     const std::size_t index = (0xD6 - 0xB0) * 94 + (0xD0 - 0xA1);
     EXPECT_EQ(pinyin::characterReadings[index], 0x2801);
-    EXPECT_EQ(pinyin::allReadings("\xD6\xD0"), TextArray{"zhong"});
+    EXPECT_EQ(readingsOf("\xD6\xD0"), TextArray{"zhong"});
 }
 
 } // namespace

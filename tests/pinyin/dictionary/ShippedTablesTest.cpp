@@ -16,6 +16,15 @@
 
 namespace {
 
+// The readings' bytes: the tables hold ASCII letters, compared here as plain strings.
+std::vector<std::string> readingsOf(const std::string& gbkBytes)
+{
+    std::vector<std::string> readings;
+    for (const app::GbkText& reading : pinyin::allReadings(app::GbkText::fromBytes(gbkBytes)))
+        readings.push_back(reading.bytes());
+    return readings;
+}
+
 using app::TextArray;
 using testdata::gb;
 
@@ -35,8 +44,7 @@ const std::vector<Position>& positions()
         for (unsigned lead = 0xB0; lead <= 0xF7; ++lead) {
             for (unsigned trail = 0xA1; trail <= 0xFE; ++trail) {
                 const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
-                result.push_back(
-                    {lead, trail, testdata::characterAt(lead, trail), pinyin::allReadings(bytes)});
+                result.push_back({lead, trail, testdata::characterAt(lead, trail), readingsOf(bytes)});
             }
         }
         return result;
@@ -160,7 +168,7 @@ TEST(PinyinTables, TripleReadingsAreExactlyAsListed)
     std::set<std::string> listedCharacters;
     for (const auto& [character, readings] : listed) {
         ASSERT_EQ(readings.size(), 3u) << character;
-        EXPECT_EQ(pinyin::allReadings(gb(character)), readings) << character;
+        EXPECT_EQ(readingsOf(gb(character)), readings) << character;
         listedCharacters.insert(character);
     }
     std::set<std::string> found;
@@ -199,7 +207,7 @@ TEST(PinyinTables, FirstAndLastReadingSets)
     EXPECT_EQ(entryOf(0xB0, 0xBC), 0x8000); // 凹
     EXPECT_EQ(pinyin::readingSets[0], (std::array<std::uint16_t, 3>{0x001C, 0x2117, 0}));
     EXPECT_EQ(entryOf(0xF6, 0xC4), 0x8000 | 478); // 瞿
-    EXPECT_EQ(pinyin::allReadings("\xF6\xC4"), (TextArray{"qu", "ju"}));
+    EXPECT_EQ(readingsOf("\xF6\xC4"), (TextArray{"qu", "ju"}));
 }
 
 TEST(PinyinTables, EveryReadingWordIsAnInitialWithAFinalOrAFinalAlone)

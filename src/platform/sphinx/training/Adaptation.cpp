@@ -313,7 +313,13 @@ StepResult<Transcripts> transcribe(const Engine& engine, const std::vector<Recor
     PronunciationSources sources;
     sources.lookup = lookup;
     sources.pinyin = table ? &*table : nullptr;
-    sources.readings = [](const app::Text& character) { return pinyin::allReadings(character); };
+    // the word pronunciation module still holds GBK as plain bytes; the readings are ASCII letters
+    sources.readings = [](const app::Text& character) {
+        app::TextArray readings;
+        for (const app::GbkText& reading : pinyin::allReadings(app::GbkText::fromBytes(character)))
+            readings.push_back(reading.bytes());
+        return readings;
+    };
     Transcripts transcripts;
     std::set<std::string> added;
     for (std::size_t i = 0; i < recordings.size(); ++i) {
