@@ -112,18 +112,18 @@ TextArray splitText(const Text& text, const Text& delimiter, std::optional<std::
     return pieces;
 }
 
-Text decimalText(std::int32_t value)
+GbkText decimalText(std::int32_t value)
 {
-    return std::to_string(value);
+    return GbkText::fromBytes(std::to_string(value)); // ASCII digits: the same bytes in GBK
 }
 
-Text dateTimeText(const std::tm& t)
+GbkText dateTimeText(const std::tm& t)
 {
-    static const Text year = utf8ToGbk("年"), month = utf8ToGbk("月"), day = utf8ToGbk("日");
-    static const Text hour = utf8ToGbk("时"), minute = utf8ToGbk("分"), second = utf8ToGbk("秒");
-    auto n = [](int v) { return std::to_string(v); };
+    static const GbkText year = gbkFromUtf8("年"), month = gbkFromUtf8("月"), day = gbkFromUtf8("日");
+    static const GbkText hour = gbkFromUtf8("时"), minute = gbkFromUtf8("分"), second = gbkFromUtf8("秒");
+    auto n = [](int v) { return decimalText(v); };
 
-    Text out = n(t.tm_year + 1900) + year + n(t.tm_mon + 1) + month + n(t.tm_mday) + day;
+    GbkText out = n(t.tm_year + 1900) + year + n(t.tm_mon + 1) + month + n(t.tm_mday) + day;
     if (t.tm_sec != 0)
         out += n(t.tm_hour) + hour + n(t.tm_min) + minute + n(t.tm_sec) + second;
     else if (t.tm_min != 0)
@@ -133,7 +133,7 @@ Text dateTimeText(const std::tm& t)
     return out;
 }
 
-Text currentDateTimeText()
+GbkText currentDateTimeText()
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};

@@ -62,15 +62,15 @@ TextArray splitText(const Text& text, const Text& delimiter = ",",
                     std::optional<std::int32_t> limit = std::nullopt);
 
 /** The signed decimal digits of an integer, like "%d". */
-Text decimalText(std::int32_t value);
+GbkText decimalText(std::int32_t value);
 
 /**
  * "2021年6月1日8时5分9秒": the date, then the time cut after its last non-zero part
  * (seconds, minutes or hours); nothing of the time at midnight. In GBK.
  */
-Text dateTimeText(const std::tm& localTime);
+GbkText dateTimeText(const std::tm& localTime);
 
 /** dateTimeText of the local wall-clock time now, to the whole second. */
-Text currentDateTimeText();
+GbkText currentDateTimeText();
 
 } // namespace app

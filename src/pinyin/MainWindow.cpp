@@ -209,8 +209,7 @@ void MainWindow::lookUp()
     if (!m_input->content().empty() && !m_output->content().empty()) {
         app::AppState& state = app::appState();
         ++state.conversionCount;
-        m_counter->setText(m_counterPrefix->text() +
-                           app::gbkToQString(app::decimalText(state.conversionCount)));
+        m_counter->setText(m_counterPrefix->text() + app::toQString(app::decimalText(state.conversionCount)));
     }
 }
 
@@ -225,7 +224,7 @@ void MainWindow::clearOutput()
 
 void MainWindow::clockTick()
 {
-    m_clock->setText(app::gbkToQString(app::currentDateTimeText()));
+    m_clock->setText(app::toQString(app::currentDateTimeText()));
 }
 
 } // namespace pinyin

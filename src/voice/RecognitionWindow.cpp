@@ -134,7 +134,7 @@ void RecognitionWindow::runCreation()
 {
     app::AppState& state = app::appState();
 
-    state.openingStamp = app::currentDateTimeText();
+    state.openingStamp = app::currentDateTimeText().bytes(); // the state still holds GBK as plain bytes
     m_transcript = TranscriptFile(app::runDirectory(), state.openingStamp);
 
     const std::filesystem::path dbFolder = app::runPath("db");

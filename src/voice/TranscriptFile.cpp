@@ -26,7 +26,8 @@ bool isTaken(const std::filesystem::path& path)
 std::filesystem::path numberedName(const std::filesystem::path& folder, const app::Text& stamp,
                                    std::int32_t n)
 {
-    return folder / app::nativeName(n < 2 ? stamp + ".txt" : stamp + "(" + app::decimalText(n) + ").txt");
+    return folder /
+           app::nativeName(n < 2 ? stamp + ".txt" : stamp + "(" + app::decimalText(n).bytes() + ").txt");
 }
 
 } // namespace

@@ -144,7 +144,7 @@ TEST(DateTimeText, DropsTrailingZeroParts)
         t.tm_hour = h;
         t.tm_min = m;
         t.tm_sec = s;
-        return app::dateTimeText(t);
+        return app::dateTimeText(t).bytes();
     };
     EXPECT_EQ(at(8, 5, 9), gbk("2021年6月1日8时5分9秒"));
     EXPECT_EQ(at(8, 5, 0), gbk("2021年6月1日8时5分"));
@@ -157,9 +157,9 @@ TEST(DateTimeText, DropsTrailingZeroParts)
 
 TEST(DecimalText, IsPrintfD)
 {
-    EXPECT_EQ(app::decimalText(0), "0");
-    EXPECT_EQ(app::decimalText(-12), "-12");
-    EXPECT_EQ(app::decimalText(2147483647), "2147483647");
+    EXPECT_EQ(app::decimalText(0).bytes(), "0");
+    EXPECT_EQ(app::decimalText(-12).bytes(), "-12");
+    EXPECT_EQ(app::decimalText(2147483647).bytes(), "2147483647");
 }
 
 TEST(GbkCodec, ConvertsAndSubstitutes)

@@ -317,9 +317,9 @@ void RecognitionWindowTest::creationRunsInOrderAndRegistersTheHotkeyLast()
     const std::string words = gbk(QStringLiteral("打开 记事本\r\n\r\ngo forward\r\n"));
     writeBytes(m_runDir / "db" / "db.txt", words);
 
-    const Text before = app::currentDateTimeText();
+    const Text before = app::currentDateTimeText().bytes();
     openWindow();
-    const Text after = app::currentDateTimeText();
+    const Text after = app::currentDateTimeText().bytes();
 
     const app::AppState& state = app::appState();
     QVERIFY(state.openingStamp == before || state.openingStamp == after);
