@@ -96,7 +96,8 @@ EngineLoading::Outcome EngineLoading::load(std::stop_token stop) const
         if (stop.stop_requested())
             return outcome;
         if (mayLoad(*engine, outcome.tried, stop)) {
-            outcome.decoder = PhraseDecoder::create(*engine, m_plan.readings, m_plan.phonemiser, m_plan.costly);
+            outcome.decoder =
+                PhraseDecoder::create(*engine, m_plan.readings, m_plan.phonemiser, m_plan.costly);
             if (outcome.decoder) {
                 outcome.engine = engine;
                 break;
