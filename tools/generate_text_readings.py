@@ -47,7 +47,8 @@ END_RANGE = 0xA000
 MAX_WORD_LENGTH = 8
 COST_SCALE = 6
 CHOSEN_FLAG = 0x80  # on a node's cost: the word has an entry in wordChoices
-PAIR_SLOT_BITS = 15
+# a sixth of the slots in use: a pair that starts no word, the usual case, is told after a probe or two
+PAIR_SLOT_BITS = 17
 PINLU_WEIGHT = 1.0
 MERGED_PINLU_WEIGHT = 100000.0
 TERRA_WEIGHT = 10000.0

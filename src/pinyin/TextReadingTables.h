@@ -18,7 +18,7 @@ inline constexpr std::size_t kWordChoiceCount = 25213;
 inline constexpr std::size_t kMaxWordLength = 8;
 inline constexpr unsigned kChoiceBits = 4;
 inline constexpr std::uint8_t kChosenFlag = 0x80;
-inline constexpr unsigned kPairSlotBits = 15;
+inline constexpr unsigned kPairSlotBits = 17;
 /** The cost of a character that no word holds, as if it had a frequency of one half. */
 inline constexpr std::uint8_t kUnknownCharacterCost = 111;
 
