@@ -85,7 +85,8 @@ int main()
                         words(transcriptFor(kData / "cards" / "cards.transcription", id))});
     std::ifstream ids(kData / "librivox" / "fileids");
     for (std::string id; ids >> id;)
-        list.push_back({kData / "librivox" / (id + ".wav"), words(transcriptFor(kData / "librivox" / "transcription", id))});
+        list.push_back({kData / "librivox" / (id + ".wav"),
+                        words(transcriptFor(kData / "librivox" / "transcription", id))});
 
     std::size_t firstErrors = 0, laterErrors = 0, words = 0, firstRight = 0, laterRight = 0, later = 0;
     for (const auto& recording : list) {
@@ -98,7 +99,8 @@ int main()
         decoder->setCepstralMean(mean);
         std::string heard;
         const std::size_t first = errorsOf(*decoder, samples, recording.reference, heard);
-        std::printf("%-52s first: %2zu errors  %s\n", recording.file.filename().c_str(), first, heard.c_str());
+        std::printf("%-52s first: %2zu errors  %s\n", recording.file.filename().c_str(), first,
+                    heard.c_str());
         firstErrors += first;
         firstRight += first == 0;
         words += recording.reference.size();
@@ -112,10 +114,12 @@ int main()
     }
     const double firstWer = 100.0 * firstErrors / words;
     const double laterWer = 100.0 * laterErrors / (3.0 * words);
-    std::printf("first hearing after a start: WER %.1f %%, %zu/%zu recordings right; later hearings: WER %.1f %%, "
-                "%zu/%zu right\n",
-                firstWer, firstRight, list.size(), laterWer, laterRight, later);
-    std::printf("ROW\tfirst utterance after a start, WER %% (later hearings of the same recordings)\t%.1f\t%.1f\t%zu\n",
+    std::printf(
+        "first hearing after a start: WER %.1f %%, %zu/%zu recordings right; later hearings: WER %.1f %%, "
+        "%zu/%zu right\n",
+        firstWer, firstRight, list.size(), laterWer, laterRight, later);
+    std::printf("ROW\tfirst utterance after a start, WER %% (later hearings of the same "
+                "recordings)\t%.1f\t%.1f\t%zu\n",
                 firstWer, laterWer, list.size());
     return 0;
 }
