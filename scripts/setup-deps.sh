@@ -29,6 +29,8 @@ test_tools=(
   xvfb xauth x11-utils xdotool xclip imagemagick openbox dbus-daemon
   # fuzzing (libFuzzer ships with clang) and the fault tests
   clang libclang-rt-14-dev strace util-linux
+  # a test whose folder stays busy names what holds it (fuser)
+  psmisc
   # the desktop entry and the AppStream metadata are validated
   desktop-file-utils appstream
   # a Chinese locale made for a test (localedef), with the C library's messages in Chinese

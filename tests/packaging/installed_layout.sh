@@ -20,7 +20,16 @@ chown nobody:nogroup "$home" "$noexec_home"
 data="$home/.local/share/marqeth"
 noexec_data="$noexec_home/.local/share/marqeth"
 E2E_PROGRAM_LOG="$home/out.log"
-e2e_before_teardown() { if mountpoint -q "$noexec_data" 2>/dev/null; then umount "$noexec_data"; fi; }
+# The program has been reaped when this runs, but the last references to the files it had open or
+# mapped there can be dropped by the kernel a moment later on a busy machine: until then umount says
+# "target is busy". Retried until it holds, and what still uses the folder is named if it never does.
+noexec_unmounted() { ! mountpoint -q "$noexec_data" 2>/dev/null || umount "$noexec_data" 2>/dev/null; }
+e2e_before_teardown() {
+  wait_until 20 noexec_unmounted && return 0
+  echo "FAIL: $noexec_data is still busy 20 s after the programs ended:" >&2
+  fuser -vm "$noexec_data" >&2 || true
+  umount "$noexec_data"
+}
 
 # MARQETH_DEB=path/to/marqeth_*.deb checks the unpacked package instead of the build's install rules.
 # The package's program has no test seam: unpacked here it is a copy like any other, in a folder
