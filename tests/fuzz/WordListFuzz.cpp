@@ -2,10 +2,34 @@
 // - The text ends at the first zero byte: nothing after it changes the list.
 // - The list is the text split into lines that end at LF or CR LF: each line is the text up to its
 //   line end, together they cover the text, and no LF is taken from inside a double-byte character.
+// - A file that is well-formed UTF-8 beyond ASCII (or starts with a byte-order mark) is that text in
+//   GBK, the mark left out, and the lines above are the lines of that text.
+#include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #include "FuzzCheck.h"
+#include "app/GbkCodec.h"
+#include "app/Utf8.h"
 #include "voice/WordList.h"
+
+namespace {
+
+app::Text asRead(const app::Text& text)
+{
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    std::string_view content = text;
+    const bool marked = content.starts_with(mark);
+    if (marked)
+        content.remove_prefix(mark.size());
+    const bool beyondAscii = std::any_of(content.begin(), content.end(),
+                                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (!(marked || beyondAscii) || !app::isWellFormedUtf8(content))
+        return text;
+    return app::utf8ToGbk(std::string(content));
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -13,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const app::TextArray words = voice::readWordList(bytes);
 
     fuzz::check(voice::readWordList(bytes + '\0' + "x\r\ny\r\n") == words, "a zero byte ends the file");
-    const app::Text text = bytes.substr(0, bytes.find('\0'));
+    const app::Text text = asRead(bytes.substr(0, bytes.find('\0')));
     if (text.empty()) {
         fuzz::check(words.empty(), "an empty file gives no words");
         return 0;
