@@ -294,14 +294,25 @@ app::Text PhraseDecoder::decide(const std::string& hypothesis)
 double PhraseDecoder::threshold(const WordListPhrase& phrase) const
 {
     // Margins per frame, calibrated on the word-list benchmark's recordings (items of both
-    // languages spoken, and free sentences of synthetic and real speakers): the plain bar takes
-    // nearly every spoken item; a started program costs more than a wrong word in the transcript,
-    // and one syllable is matched by a piece of nearly any sentence.
-    double bar = kPlainBar;
+    // languages spoken, and free sentences of synthetic and real speakers, many beginning like an
+    // item). The closest sentence that is not an item (one beginning like an item) reaches -4.6
+    // for an English item, and the bar for English items sits just above it, taking the items
+    // spoken right down to -4.1; those below fit worse than ordinary speech does.
+    // Hanzi spelled with English phones match those phones loosely, so a sentence that merely
+    // sounds alike comes as close to the loop as such an item spoken right (-3.0 against -3.0):
+    // their bar stays higher, and an item mixing hanzi and English words gets it too. A started
+    // program costs more than a wrong word in the transcript: its bar, whatever the item's language,
+    // stays where no sentence reached (the closest, +0.3, came for a trigger word of one syllable,
+    // whose bar is 3.25), and verify() also wants it to beat the dictation's words. One syllable
+    // is matched by a piece of nearly any sentence, so it needs more on any bar; an English word of
+    // one syllable starts from the hanzi bar, as no measured sentence says a lower one is safe.
+    const bool hanzi = std::any_of(phrase.item.begin(), phrase.item.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    double bar = hanzi ? kHanziBar : kEnglishBar;
     if (m_costly && m_costly(phrase.item))
-        bar += kCostlyExtra;
+        bar = kCostlyBar;
     if (phrase.syllables <= 1)
-        bar += kOneSyllableExtra;
+        bar = std::max(bar, kHanziBar) + kOneSyllableExtra;
     return bar;
 }
 

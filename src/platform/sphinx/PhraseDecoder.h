@@ -54,9 +54,14 @@ public:
     static constexpr double kLongestUtteranceSeconds = 30.0;
     /** The most items a word list keeps; later ones are left out. */
     static constexpr std::size_t kMostItems = 5000;
-    /** The least margin per frame against the phone loop an item needs, and what some need more. */
-    static constexpr double kPlainBar = -2.75;
-    static constexpr double kCostlyExtra = 3.0;
+    /**
+     * The least margin per frame against the phone loop an item needs, by kind of item (see
+     * threshold()): English words, words spelled from hanzi readings, items that start a program,
+     * and what one syllable adds to any of them.
+     */
+    static constexpr double kEnglishBar = -4.25;
+    static constexpr double kHanziBar = -2.75;
+    static constexpr double kCostlyBar = 0.25;
     static constexpr double kOneSyllableExtra = 3.0;
 
     /**
