@@ -8,70 +8,87 @@
 
 namespace app {
 
-std::vector<std::string> parseCommandLine(const Text& commandLine)
-{
-    std::vector<Text> parts;
-    size_t i = 0;
-    const size_t n = commandLine.size();
-    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+namespace {
 
-    // The program: up to the closing quote when quoted, else up to the first blank; no escapes.
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The program: up to the closing quote when quoted, else up to the first blank; no escapes.
+Text readProgram(const Text& line, size_t& i)
+{
     Text program;
-    if (i < n && commandLine[i] == '"') {
+    const size_t n = line.size();
+    if (i < n && line[i] == '"') {
         ++i;
-        while (i < n && commandLine[i] != '"')
-            program.push_back(commandLine[i++]);
+        while (i < n && line[i] != '"')
+            program.push_back(line[i++]);
         if (i < n)
             ++i;
     } else {
-        while (i < n && !isBlank(commandLine[i]))
-            program.push_back(commandLine[i++]);
+        while (i < n && !isBlank(line[i]))
+            program.push_back(line[i++]);
     }
+    return program;
+}
+
+// A run of backslashes and what follows it, by the C runtime's rules: 2n backslashes before a quote
+// give n and the quote toggles quoting; 2n+1 give n and a literal quote; "" inside quotes is a
+// literal quote. Backslashes before anything else are literal.
+void readEscapedRun(const Text& line, size_t& i, Text& argument, bool& quoted)
+{
+    const size_t n = line.size();
+    size_t backslashes = 0;
+    while (i < n && line[i] == '\\') {
+        ++backslashes;
+        ++i;
+    }
+    if (i >= n || line[i] != '"') {
+        argument.append(backslashes, '\\');
+        if (i < n && (quoted || !isBlank(line[i])))
+            argument.push_back(line[i++]);
+        return;
+    }
+    argument.append(backslashes / 2, '\\');
+    if (backslashes % 2 == 1) {
+        argument.push_back('"');
+        ++i;
+    } else if (quoted && i + 1 < n && line[i + 1] == '"') {
+        argument.push_back('"');
+        i += 2;
+    } else {
+        quoted = !quoted;
+        ++i;
+    }
+}
+
+Text readArgument(const Text& line, size_t& i)
+{
+    Text argument;
+    bool quoted = false;
+    while (i < line.size() && (quoted || !isBlank(line[i])))
+        readEscapedRun(line, i, argument, quoted);
+    return argument;
+}
+
+} // namespace
+
+std::vector<std::string> parseCommandLine(const Text& commandLine)
+{
+    size_t i = 0;
+    const Text program = readProgram(commandLine, i);
     if (program.empty())
         return {};
-    parts.push_back(program);
-
-    // The arguments, by the C runtime's rules: 2n backslashes before a quote give n and the quote
-    // toggles quoting; 2n+1 give n and a literal quote; "" inside quotes is a literal quote.
+    std::vector<std::string> parts{gbkToUtf8(program)};
     while (true) {
-        while (i < n && isBlank(commandLine[i]))
+        while (i < commandLine.size() && isBlank(commandLine[i]))
             ++i;
-        if (i >= n)
+        if (i >= commandLine.size())
             break;
-        Text argument;
-        bool quoted = false;
-        while (i < n && (quoted || !isBlank(commandLine[i]))) {
-            size_t backslashes = 0;
-            while (i < n && commandLine[i] == '\\') {
-                ++backslashes;
-                ++i;
-            }
-            if (i < n && commandLine[i] == '"') {
-                argument.append(backslashes / 2, '\\');
-                if (backslashes % 2 == 1) {
-                    argument.push_back('"');
-                    ++i;
-                } else if (quoted && i + 1 < n && commandLine[i + 1] == '"') {
-                    argument.push_back('"');
-                    i += 2;
-                } else {
-                    quoted = !quoted;
-                    ++i;
-                }
-            } else {
-                argument.append(backslashes, '\\');
-                if (i < n && (quoted || !isBlank(commandLine[i])))
-                    argument.push_back(commandLine[i++]);
-            }
-        }
-        parts.push_back(argument);
+        parts.push_back(gbkToUtf8(readArgument(commandLine, i)));
     }
-
-    std::vector<std::string> utf8;
-    utf8.reserve(parts.size());
-    for (const Text& part : parts)
-        utf8.push_back(gbkToUtf8(part));
-    return utf8;
+    return parts;
 }
 
 bool runProgram(const Text& commandLine, bool wait, std::int32_t /*showMode*/)
