@@ -18,8 +18,6 @@ namespace platform::sphinx {
 
 namespace {
 
-// far beyond what loading a model within ModelLimits needs, far below what would starve the desktop
-constexpr rlim_t kProbeAddressSpace = rlim_t(4) << 30;
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
 std::string exitDescription(int status)
@@ -55,8 +53,14 @@ void limitResources()
 {
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+#ifndef __SANITIZE_ADDRESS__
+    // Far beyond what loading a model within ModelLimits needs, far below what would starve the
+    // desktop. Not under AddressSanitizer: it has reserved terabytes of shadow address space by now,
+    // so under the cap its every later allocation would fail, and the trial of a sound engine with it.
+    constexpr rlim_t kProbeAddressSpace = rlim_t(4) << 30;
     const rlimit space{kProbeAddressSpace, kProbeAddressSpace};
     setrlimit(RLIMIT_AS, &space);
+#endif
 }
 
 } // namespace
