@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Recordings.h"
 #include "WordErrors.h"
 #include "platform/sphinx/AudioSource.h"
 #include "platform/sphinx/EngineCatalogue.h"
@@ -18,28 +19,9 @@
 
 namespace {
 
-const std::filesystem::path kData = "/usr/share/pocketsphinx/test/data";
-
-std::vector<std::string> words(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    std::string word;
-    while (in >> word)
-        if (word != "<s>" && word != "</s>" && word.front() != '(')
-            result.push_back(word);
-    return result;
-}
-
-std::string transcriptFor(const std::filesystem::path& file, const std::string& id)
-{
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.find("(" + id + ")") != std::string::npos)
-            return line;
-    return {};
-}
+using sphinxbench::kData;
+using sphinxbench::transcriptFor;
+using sphinxbench::words;
 
 std::vector<std::int16_t> padded(std::vector<std::int16_t> speech)
 {
