@@ -16,7 +16,6 @@
 #include "app/AppState.h"
 #include "app/EditBoxes.h"
 #include "app/Files.h"
-#include "app/GbkCodec.h"
 #include "pinyin/MainWindow.h"
 #include "pinyin/PronunciationDictionary.h"
 #include "skins/SkinSwitcher.h"
@@ -70,7 +69,7 @@ int main(int argc, char** argv)
                 clear->click();
                 stop->click();
                 waitFor([&] { return nowNs() - listener.lastLoudAt() > 300'000'000; }, 10, events);
-                input->setContent(app::utf8ToGbk(character));
+                input->setContent(QString::fromStdString(character));
                 const std::int64_t start = nowNs();
                 listener.arm(start);
                 lookUp->click();

@@ -21,17 +21,17 @@ struct AppState
     std::shared_ptr<speech::SpeechVoice> speechVoice; ///< may be null before start-up; may be unavailable
     std::int32_t conversionCount = 0;
     std::int32_t recognitionActive = 0;
-    Text languageCode;
-    Text scopeCode;
-    TextArray commandWords = TextArray(kInitialCommandWordCount);
-    Text autoPaste;
-    Text openingStamp;
+    GbkText languageCode;
+    GbkText scopeCode;
+    GbkTexts commandWords = GbkTexts(kInitialCommandWordCount);
+    GbkText autoPaste;
+    GbkText openingStamp;
     std::filesystem::path settingsPath; ///< native path: the run directory never round-trips through GBK
-    Text autoStartOnShow;
-    Text autoStartOnOpen;
+    GbkText autoStartOnShow;
+    GbkText autoStartOnOpen;
     ByteBlock commandWordsFile;
     /** The chat program's command line for this opening of the recognition window. */
-    Text chatCommandLine;
+    GbkText chatCommandLine;
     /** The user was told that no Chinese engine is installed: once per run of the program. */
     bool standInEngineNoticeShown = false;
 

@@ -7,16 +7,14 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
-#include "app/GbkCodec.h"
 #include "app/Logging.h"
 
 namespace app {
 
 namespace {
 
-QString fromCrlf(const Text& text)
+QString fromCrlf(QString s)
 {
-    QString s = gbkToQString(text);
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return s;
 }
@@ -30,21 +28,21 @@ LineEditBox::LineEditBox(QWidget* parent)
     connect(this, &QLineEdit::textEdited, this, &LineEditBox::contentChanged);
 }
 
-Text LineEditBox::content() const
+QString LineEditBox::content() const
 {
-    return qStringToGbk(text());
+    return text();
 }
 
-void LineEditBox::setContent(const Text& text)
+void LineEditBox::setContent(const QString& text)
 {
-    setText(gbkToQString(text));
+    setText(text);
     emit contentChanged();
 }
 
-void LineEditBox::append(const Text& text)
+void LineEditBox::append(const QString& text)
 {
     // insert() would count as typing (textEdited); a program write raises exactly one change.
-    setText(this->text() + gbkToQString(text));
+    setText(this->text() + text);
     end(false);
     emit contentChanged();
 }
@@ -58,14 +56,14 @@ TextEditBox::TextEditBox(QWidget* parent)
     });
 }
 
-Text TextEditBox::content() const
+QString TextEditBox::content() const
 {
     QString s = toPlainText();
     s.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return qStringToGbk(s);
+    return s;
 }
 
-void TextEditBox::setContent(const Text& text)
+void TextEditBox::setContent(const QString& text)
 {
     m_systemWrite = true;
     setPlainText(fromCrlf(text));
@@ -73,7 +71,7 @@ void TextEditBox::setContent(const Text& text)
     emit contentChanged();
 }
 
-void TextEditBox::append(const Text& text)
+void TextEditBox::append(const QString& text)
 {
     m_systemWrite = true;
     QTextCursor cursor = textCursor();

@@ -3,8 +3,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "app/Text.h"
-
 namespace app {
 
 /**
@@ -18,10 +16,10 @@ class LineEditBox : public QLineEdit
 public:
     explicit LineEditBox(QWidget* parent = nullptr);
 
-    Text content() const;
-    void setContent(const Text& text);
+    QString content() const;
+    void setContent(const QString& text);
     /** Puts the caret at the end and inserts the text there: one change. */
-    void append(const Text& text);
+    void append(const QString& text);
 
 signals:
     void contentChanged();
@@ -37,10 +35,10 @@ class TextEditBox : public QPlainTextEdit
 public:
     explicit TextEditBox(QWidget* parent = nullptr);
 
-    Text content() const;
-    void setContent(const Text& text);
+    QString content() const;
+    void setContent(const QString& text);
     /** Puts the caret at the end, scrolls it into view and inserts the text there: one change. */
-    void append(const Text& text);
+    void append(const QString& text);
 
 signals:
     void contentChanged();

@@ -318,14 +318,14 @@ fs::path userCacheDirectory()
     return userLocation("XDG_CACHE_HOME", ".cache").folder;
 }
 
-fs::path nativeName(const Text& gbkName)
+fs::path nativeName(const GbkText& name)
 {
-    return fs::path(gbkToUtf8(gbkName));
+    return fs::path(toUtf8(name));
 }
 
-fs::path runPath(const Text& gbkRelativeName)
+fs::path runPath(const GbkText& relativeName)
 {
-    return runDirectory() / nativeName(gbkRelativeName);
+    return runDirectory() / nativeName(relativeName);
 }
 
 bool fileExists(const fs::path& path)

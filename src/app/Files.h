@@ -40,10 +40,10 @@ UserDataLocation userDataLocation();
 std::filesystem::path userCacheDirectory();
 
 /** A name the system builds (GBK, "/"-separated) joined to the run directory as a native path. */
-std::filesystem::path runPath(const Text& gbkRelativeName);
+std::filesystem::path runPath(const GbkText& relativeName);
 
 /** A GBK name converted to a native path component, without any directory. */
-std::filesystem::path nativeName(const Text& gbkName);
+std::filesystem::path nativeName(const GbkText& name);
 
 /**
  * True when an entry matches: a file or a directory. Only "*" and "?" in the last component

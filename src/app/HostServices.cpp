@@ -9,7 +9,6 @@
 #include <qpa/qplatformnativeinterface.h>
 
 #include "app/EditBoxes.h"
-#include "app/GbkCodec.h"
 #include "app/Logging.h"
 #include "app/Processes.h"
 #include "app/SessionEnd.h"
@@ -42,14 +41,14 @@ void useCurrentX11Time()
 
 } // namespace
 
-bool HostServices::setClipboardText(const Text& text)
+bool HostServices::setClipboardText(const QString& text)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return false;
     useCurrentX11Time();
     auto* data = new QMimeData;
-    data->setText(gbkToQString(text));
+    data->setText(text);
     clipboard->setMimeData(data, QClipboard::Clipboard);
     // Qt has claimed the selection and asked the server who holds it before returning, so a paste
     // keystroke sent after this finds our text. Our data comes back only when the claim stood.
@@ -62,18 +61,17 @@ void HostServices::clearClipboard()
         clipboard->setMimeData(new QMimeData, QClipboard::Clipboard);
 }
 
-std::int32_t HostServices::messageBox(const Text& content, MessageBoxStyle style, const Text& title)
+std::int32_t HostServices::messageBox(const QString& content, MessageBoxStyle style, const QString& title)
 {
-    static const Text defaultTitle = utf8ToGbk("信息：");
     if (sessionEnding()) { // nobody is left to answer, and the box would hold up the end
-        qCInfo(lcApp) << "message not shown, the session is ending:" << gbkToQString(content);
+        qCInfo(lcApp) << "message not shown, the session is ending:" << content;
         return kOk;
     }
     QMessageBox box(nullptr);
-    box.setWindowTitle(gbkToQString(title.empty() ? defaultTitle : title));
+    box.setWindowTitle(title.isEmpty() ? QStringLiteral("信息：") : title);
     // Texts come from files and the recognizer: one that looks like markup is still shown as written.
     box.setTextFormat(Qt::PlainText);
-    box.setText(gbkToQString(content));
+    box.setText(content);
     box.setIcon(style == kStyleInformation ? QMessageBox::Information
                 : style == kStyleWarning   ? QMessageBox::Warning
                                            : QMessageBox::NoIcon);
@@ -83,7 +81,7 @@ std::int32_t HostServices::messageBox(const Text& content, MessageBoxStyle style
     return kOk;
 }
 
-bool HostServices::runProgram(const Text& commandLine, bool wait, std::int32_t showMode)
+bool HostServices::runProgram(const GbkText& commandLine, bool wait, std::int32_t showMode)
 {
     return app::runProgram(commandLine, wait, showMode);
 }
@@ -115,20 +113,20 @@ std::int32_t comboItemCount(const QComboBox* box)
     return box ? box->count() : 0;
 }
 
-Text comboItemText(const QComboBox* box, std::int32_t index)
+QString comboItemText(const QComboBox* box, std::int32_t index)
 {
     if (!box || index < 0 || index >= box->count())
         return {};
-    return qStringToGbk(box->itemText(index));
+    return box->itemText(index);
 }
 
-void editAppend(LineEditBox* box, const Text& text)
+void editAppend(LineEditBox* box, const QString& text)
 {
     if (box)
         box->append(text);
 }
 
-void editAppend(TextEditBox* box, const Text& text)
+void editAppend(TextEditBox* box, const QString& text)
 {
     if (box)
         box->append(text);

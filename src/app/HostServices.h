@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include <QString>
+
 #include "app/Text.h"
 
 class QComboBox;
@@ -37,7 +39,7 @@ public:
     virtual ~HostServices() = default;
 
     /** Replaces the clipboard's content with the text. False when the clipboard cannot be had. */
-    virtual bool setClipboardText(const Text& text);
+    virtual bool setClipboardText(const QString& text);
     /** Empties the clipboard: we take it over with no content, whoever held it. */
     virtual void clearClipboard();
     /**
@@ -45,9 +47,9 @@ public:
      * hidden. Title "信息：" when empty; the style picks the icon. Blocks until dismissed,
      * while timers and events go on; returns the button pressed (kOk...).
      */
-    virtual std::int32_t messageBox(const Text& content, MessageBoxStyle style, const Text& title = {});
-    /** Starts a program without a shell (Processes.h). */
-    virtual bool runProgram(const Text& commandLine, bool wait, std::int32_t showMode = 2);
+    virtual std::int32_t messageBox(const QString& content, MessageBoxStyle style, const QString& title = {});
+    /** Starts a program without a shell (Processes.h); the command line is GBK, as settings hold it. */
+    virtual bool runProgram(const GbkText& commandLine, bool wait, std::int32_t showMode = 2);
 };
 
 /**
@@ -68,10 +70,10 @@ void repaintNow(QWidget* control);
 /** The combo box's item count. */
 std::int32_t comboItemCount(const QComboBox* box);
 /** The item's text, or the empty text for an index outside 0..count-1 (-1 included). */
-Text comboItemText(const QComboBox* box, std::int32_t index);
+QString comboItemText(const QComboBox* box, std::int32_t index);
 
 /** Appends at the end of the box's content: one change, whose handlers have run on return. */
-void editAppend(LineEditBox* box, const Text& text);
-void editAppend(TextEditBox* box, const Text& text);
+void editAppend(LineEditBox* box, const QString& text);
+void editAppend(TextEditBox* box, const QString& text);
 
 } // namespace app

@@ -16,7 +16,8 @@ std::unique_ptr<SpeechRecognizer> createSpeechRecognizer(QWidget* hostWindow)
         [](const std::string& utf8, const std::string& language, std::stop_token stop) {
             return platform::espeak::phonemes(utf8, language, stop);
         },
-        training::runTrainingDialog, isTriggerWord);
+        training::runTrainingDialog,
+        [](const std::string& gbkPhrase) { return isTriggerWord(app::GbkText::fromBytes(gbkPhrase)); });
 }
 
 } // namespace voice

@@ -1,5 +1,7 @@
 #include "app/Processes.h"
 
+#include <string_view>
+
 #include <QProcess>
 #include <QStringList>
 
@@ -15,10 +17,13 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+// The splitting walks the GBK bytes: every byte that means something to it is ASCII, and a GBK
+// trail byte is never a quote or a blank.
+
 // The program: up to the closing quote when quoted, else up to the first blank; no escapes.
-Text readProgram(const Text& line, size_t& i)
+std::string readProgram(std::string_view line, size_t& i)
 {
-    Text program;
+    std::string program;
     const size_t n = line.size();
     if (i < n && line[i] == '"') {
         ++i;
@@ -36,7 +41,7 @@ Text readProgram(const Text& line, size_t& i)
 // A run of backslashes and what follows it, by the C runtime's rules: 2n backslashes before a quote
 // give n and the quote toggles quoting; 2n+1 give n and a literal quote; "" inside quotes is a
 // literal quote. Backslashes before anything else are literal.
-void readEscapedRun(const Text& line, size_t& i, Text& argument, bool& quoted)
+void readEscapedRun(std::string_view line, size_t& i, std::string& argument, bool& quoted)
 {
     const size_t n = line.size();
     size_t backslashes = 0;
@@ -63,9 +68,9 @@ void readEscapedRun(const Text& line, size_t& i, Text& argument, bool& quoted)
     }
 }
 
-Text readArgument(const Text& line, size_t& i)
+std::string readArgument(std::string_view line, size_t& i)
 {
-    Text argument;
+    std::string argument;
     bool quoted = false;
     while (i < line.size() && (quoted || !isBlank(line[i])))
         readEscapedRun(line, i, argument, quoted);
@@ -74,24 +79,26 @@ Text readArgument(const Text& line, size_t& i)
 
 } // namespace
 
-std::vector<std::string> parseCommandLine(const Text& commandLine)
+std::vector<std::string> parseCommandLine(const GbkText& gbkCommandLine)
 {
+    const std::string_view commandLine = gbkCommandLine.bytes();
+    const auto utf8 = [](std::string gbkPart) { return toUtf8(GbkText::fromBytes(std::move(gbkPart))); };
     size_t i = 0;
-    const Text program = readProgram(commandLine, i);
+    std::string program = readProgram(commandLine, i);
     if (program.empty())
         return {};
-    std::vector<std::string> parts{gbkToUtf8(program)};
+    std::vector<std::string> parts{utf8(std::move(program))};
     while (true) {
         while (i < commandLine.size() && isBlank(commandLine[i]))
             ++i;
         if (i >= commandLine.size())
             break;
-        parts.push_back(gbkToUtf8(readArgument(commandLine, i)));
+        parts.push_back(utf8(readArgument(commandLine, i)));
     }
     return parts;
 }
 
-bool runProgram(const Text& commandLine, bool wait, std::int32_t /*showMode*/)
+bool runProgram(const GbkText& commandLine, bool wait, std::int32_t /*showMode*/)
 {
     const std::vector<std::string> parts = parseCommandLine(commandLine);
     if (parts.empty())

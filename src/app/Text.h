@@ -30,6 +30,7 @@ public:
 
     const std::string& bytes() const noexcept { return m_bytes; }
     bool empty() const noexcept { return m_bytes.empty(); }
+    void clear() noexcept { m_bytes.clear(); }
     std::size_t size() const noexcept { return m_bytes.size(); }
 
     /** Where `part` starts, byte for byte, or std::string::npos. */

@@ -13,9 +13,9 @@ bool isLeadByte(unsigned char byte)
     return byte >= 0x80;
 }
 
-Text fullWidthToAscii(const Text& text)
+std::string fullWidthToAscii(std::string_view text)
 {
-    Text out;
+    std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -36,7 +36,7 @@ Text fullWidthToAscii(const Text& text)
         else if (lead == 0xA1 && (trail == 0xEE || trail == 0xEF))
             out.push_back('*');
         else
-            out.append(text, i, 2);
+            out.append(text.substr(i, 2));
         i += 2;
     }
     return out;
@@ -49,20 +49,20 @@ bool isCSpace(char c)
 
 } // namespace
 
-ByteBlock textToBytes(const Text& text)
+ByteBlock textToBytes(const GbkText& text)
 {
-    return text;
+    return text.bytes();
 }
 
-Text bytesToText(const ByteBlock& bytes)
+GbkText bytesToText(const ByteBlock& bytes)
 {
     const auto zero = bytes.find('\0');
-    return zero == ByteBlock::npos ? bytes : bytes.substr(0, zero);
+    return GbkText::fromBytes(zero == ByteBlock::npos ? bytes : bytes.substr(0, zero));
 }
 
-std::int32_t textToInteger(const Text& text)
+std::int32_t textToInteger(const GbkText& text)
 {
-    const Text ascii = fullWidthToAscii(text);
+    const std::string ascii = fullWidthToAscii(text.bytes());
     size_t i = 0;
     while (i < ascii.size() && isCSpace(ascii[i]))
         ++i;
@@ -77,22 +77,28 @@ std::int32_t textToInteger(const Text& text)
     return static_cast<std::int32_t>(value);
 }
 
-TextArray splitText(const Text& text, const Text& delimiter, std::optional<std::int32_t> limit)
+GbkTexts splitText(const GbkText& gbkText, const GbkText& gbkDelimiter, std::optional<std::int32_t> limit)
 {
     std::optional<std::int32_t> remaining = limit;
     if (remaining && *remaining < 0)
         remaining = 0;
-    TextArray pieces;
-    if (text.empty() || (remaining && *remaining == 0))
+    GbkTexts pieces;
+    if (gbkText.empty() || (remaining && *remaining == 0))
         return pieces;
-    if (delimiter.empty())
-        return {text};
+    if (gbkDelimiter.empty())
+        return {gbkText};
+
+    const std::string_view text = gbkText.bytes();
+    const std::string_view delimiter = gbkDelimiter.bytes();
+    const auto piece = [&](std::size_t start, std::size_t length = std::string_view::npos) {
+        return GbkText::fromBytes(std::string(text.substr(start, length)));
+    };
 
     size_t pieceStart = 0;
     size_t cursor = 0;
     while (text.size() - cursor >= delimiter.size()) {
         if (text.compare(cursor, delimiter.size(), delimiter) == 0) {
-            pieces.push_back(text.substr(pieceStart, cursor - pieceStart));
+            pieces.push_back(piece(pieceStart, cursor - pieceStart));
             cursor += delimiter.size();
             pieceStart = cursor;
             if (remaining && --*remaining == 0)
@@ -108,7 +114,7 @@ TextArray splitText(const Text& text, const Text& delimiter, std::optional<std::
         }
     }
     if (pieceStart < text.size())
-        pieces.push_back(text.substr(pieceStart));
+        pieces.push_back(piece(pieceStart));
     return pieces;
 }
 

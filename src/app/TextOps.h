@@ -40,26 +40,26 @@ constexpr std::string_view trimmed(std::string_view text, bool (*isBlank)(char) 
     return trimmedRight(trimmedLeft(text, isBlank), isBlank);
 }
 
-/** The bytes of a text (no terminator). */
-ByteBlock textToBytes(const Text& text);
+/** The bytes of a text (no terminator), as a file holds it. */
+ByteBlock textToBytes(const GbkText& text);
 
 /** The bytes before the first zero byte, or all of them; no code page or line-end conversion. */
-Text bytesToText(const ByteBlock& bytes);
+GbkText bytesToText(const ByteBlock& bytes);
 
 /**
  * Parses an integer the way atoi does, after turning GBK full-width forms into ASCII
  * (0xA3 xx -> xx - 0x80, the ideographic space, tilde and asterisks). No digits give 0;
  * values beyond 32 bits wrap rather than being detected.
  */
-std::int32_t textToInteger(const Text& text);
+std::int32_t textToInteger(const GbkText& text);
 
 /**
  * Splits a text at a delimiter, walking GBK characters so that a delimiter is never found at the
  * second byte of a double-byte character. Empty pieces are kept except a last one; with a limit,
  * at most that many pieces are returned and the rest of the text is dropped (negative counts as 0).
  */
-TextArray splitText(const Text& text, const Text& delimiter = ",",
-                    std::optional<std::int32_t> limit = std::nullopt);
+GbkTexts splitText(const GbkText& text, const GbkText& delimiter = GbkText::fromBytes(","),
+                   std::optional<std::int32_t> limit = std::nullopt);
 
 /** The signed decimal digits of an integer, like "%d". */
 GbkText decimalText(std::int32_t value);

@@ -204,9 +204,13 @@ void MainWindow::buildSkinButtons()
 void MainWindow::lookUp()
 {
     for (const app::GbkText& reading : allReadings(app::gbkFromQString(m_input->text())))
-        m_output->append(reading.bytes() + "  "); // the edit box still takes GBK as plain bytes
+        m_output->append(app::toQString(reading) + QStringLiteral("  "));
 
-    if (!m_input->content().empty() && !m_output->content().empty()) {
+    // in the code page, a text of characters it leaves out (a zero-width space...) counts as empty
+    const auto holdsText = [](const app::LineEditBox* box) {
+        return !app::gbkFromQString(box->content()).empty();
+    };
+    if (holdsText(m_input) && holdsText(m_output)) {
         app::AppState& state = app::appState();
         ++state.conversionCount;
         m_counter->setText(m_counterPrefix->text() + app::toQString(app::decimalText(state.conversionCount)));
@@ -218,7 +222,7 @@ void MainWindow::clearOutput()
     m_output->setContent({});
     m_counter->clear();
     m_counterPrefix->clear();
-    if (m_output->content().empty())
+    if (m_output->content().isEmpty())
         m_counter->setText(QStringLiteral("0"));
 }
 

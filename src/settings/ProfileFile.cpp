@@ -36,9 +36,9 @@ bool isBlank(char c)
 }
 
 /** The text as the desktop's C strings see it: up to its first zero byte. */
-std::string_view asCString(const app::Text& text)
+std::string_view asCString(const app::GbkText& text)
 {
-    return std::string_view(text.c_str());
+    return std::string_view(text.bytes().c_str());
 }
 
 // A GBK lead byte takes the next byte with it, whatever that byte is: trail bytes overlap ASCII
@@ -316,27 +316,28 @@ std::optional<std::string> readExisting(const fs::path& file)
     return std::nullopt;
 }
 
-bool holdsLineBreakOrZero(const app::Text& text)
+bool holdsLineBreakOrZero(const app::GbkText& text)
 {
-    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
+    return text.bytes().find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
 }
 
-app::Text cut(std::string_view text)
+/** GBK bytes, cut to the longest value a read returns. */
+app::GbkText cut(std::string_view gbk)
 {
-    return app::Text(text.substr(0, kMaxProfileValueBytes));
+    return app::GbkText::fromBytes(std::string(gbk.substr(0, kMaxProfileValueBytes)));
 }
 
 } // namespace
 
-app::Text readProfileText(const fs::path& file, const app::Text& section, const app::Text& key,
-                          const app::Text& defaultValue)
+app::GbkText readProfileText(const fs::path& file, const app::GbkText& section, const app::GbkText& key,
+                             const app::GbkText& defaultValue)
 {
     const std::string_view path = app::trimmedLeft(std::string_view(file.native().c_str()), isBlank);
     const std::string_view sectionName = app::trimmed(asCString(section), isBlank);
     const std::string_view keyName = app::trimmed(asCString(key), isBlank);
     if (path.empty() || sectionName.empty() || keyName.empty())
         return {};
-    app::Text fallback = cut(app::trimmedRight(asCString(defaultValue), isBlank)); // moved out on return
+    app::GbkText fallback = cut(app::trimmedRight(asCString(defaultValue), isBlank)); // moved out on return
 
     const std::optional<std::string> content = readExisting(fs::path(path));
     if (!content)
@@ -347,29 +348,32 @@ app::Text readProfileText(const fs::path& file, const app::Text& section, const 
         const Position position = locate(lines, sectionName, keyName, Encoding::Gbk);
         if (!position.entry)
             return fallback;
-        return cut(asCString(app::Text(unquote(lines[*position.entry].value))));
+        return cut(asCString(app::GbkText::fromBytes(std::string(unquote(lines[*position.entry].value)))));
     }
 
-    const std::string section8 = app::gbkToUtf8(app::Text(sectionName));
-    const std::string key8 = app::gbkToUtf8(app::Text(keyName));
+    const std::string section8 = app::toUtf8(app::GbkText::fromBytes(std::string(sectionName)));
+    const std::string key8 = app::toUtf8(app::GbkText::fromBytes(std::string(keyName)));
     const std::vector<Line> lines = parseLines(document.body, Encoding::Utf8);
     const Position position = locate(lines, section8, key8, Encoding::Utf8);
     if (!position.entry)
         return fallback;
-    return cut(asCString(app::utf8ToGbk(std::string(unquote(lines[*position.entry].value)))));
+    return cut(asCString(app::gbkFromUtf8(std::string(unquote(lines[*position.entry].value)))));
 }
 
 namespace {
 
-bool acceptableEntry(const app::Text& section, const ProfileEntry& entry)
+bool acceptableEntry(const app::GbkText& gbkSection, const ProfileEntry& entry)
 {
-    if (app::trimmed(section, isBlank).empty() || app::trimmed(entry.key, isBlank).empty())
+    const std::string_view section = gbkSection.bytes();
+    const std::string_view key = entry.key.bytes();
+    if (app::trimmed(section, isBlank).empty() || app::trimmed(key, isBlank).empty())
         return false;
-    if (holdsLineBreakOrZero(section) || holdsLineBreakOrZero(entry.key) || holdsLineBreakOrZero(entry.value))
+    if (holdsLineBreakOrZero(gbkSection) || holdsLineBreakOrZero(entry.key) ||
+        holdsLineBreakOrZero(entry.value))
         return false;
     // Names that would read back as another section, a comment or another key.
-    const std::string_view keyName = app::trimmed(entry.key, isBlank);
-    return findCharacter(section, ']', Encoding::Gbk) == npos && entry.key.find('=') == npos &&
+    const std::string_view keyName = app::trimmed(key, isBlank);
+    return findCharacter(section, ']', Encoding::Gbk) == npos && key.find('=') == npos &&
            keyName.front() != '[' && keyName.front() != ';' && !endsWithLoneLeadByte(section);
 }
 
@@ -419,14 +423,15 @@ std::string withEntry(const std::string& body, Encoding encoding, const std::str
 
 } // namespace
 
-bool writeProfileText(const fs::path& file, const app::Text& section, const app::Text& key,
-                      const app::Text& value)
+bool writeProfileText(const fs::path& file, const app::GbkText& section, const app::GbkText& key,
+                      const app::GbkText& value)
 {
     const ProfileEntry entry{key, value};
     return writeProfileTexts(file, section, std::span(&entry, 1));
 }
 
-bool writeProfileTexts(const fs::path& file, const app::Text& section, std::span<const ProfileEntry> entries)
+bool writeProfileTexts(const fs::path& file, const app::GbkText& section,
+                       std::span<const ProfileEntry> entries)
 {
     if (file.empty() || entries.empty())
         return false;
@@ -445,8 +450,8 @@ bool writeProfileTexts(const fs::path& file, const app::Text& section, std::span
         return false;
     }
     const Encoding encoding = document.utf8() ? Encoding::Utf8 : Encoding::Gbk;
-    const auto inFileEncoding = [&](const app::Text& text) {
-        return document.utf8() ? app::gbkToUtf8(text) : std::string(text);
+    const auto inFileEncoding = [&](const app::GbkText& text) {
+        return document.utf8() ? app::toUtf8(text) : text.bytes();
     };
 
     std::string body = document.body;

@@ -20,8 +20,8 @@ constexpr std::size_t kMaxProfileFileBytes = std::size_t{1024} * 1024;
 /** One key and the value to store under it. */
 struct ProfileEntry
 {
-    app::Text key;
-    app::Text value;
+    app::GbkText key;
+    app::GbkText value;
 };
 
 /**
@@ -39,8 +39,8 @@ struct ProfileEntry
  * opened, so a FIFO cannot block), one larger than kMaxProfileFileBytes, a missing section or key
  * give the default (without its trailing blanks, cut like a value).
  */
-app::Text readProfileText(const std::filesystem::path& file, const app::Text& section, const app::Text& key,
-                          const app::Text& defaultValue = {});
+app::GbkText readProfileText(const std::filesystem::path& file, const app::GbkText& section,
+                             const app::GbkText& key, const app::GbkText& defaultValue = {});
 
 /**
  * Stores a value, written as given. An existing key keeps its line, with the value after its "="
@@ -55,15 +55,15 @@ app::Text readProfileText(const std::filesystem::path& file, const app::Text& se
  * too large or does not survive a round trip through its own encoding, or when the file cannot
  * be written. errno then tells why, where a system call failed.
  */
-bool writeProfileText(const std::filesystem::path& file, const app::Text& section, const app::Text& key,
-                      const app::Text& value);
+bool writeProfileText(const std::filesystem::path& file, const app::GbkText& section, const app::GbkText& key,
+                      const app::GbkText& value);
 
 /**
  * Stores several values of one section as one replacement of the file, so a write that is killed
  * or fails leaves either the old file or the new one whole, never part of the values. Each entry is
  * checked and stored as by writeProfileText; one bad entry refuses them all.
  */
-bool writeProfileTexts(const std::filesystem::path& file, const app::Text& section,
+bool writeProfileTexts(const std::filesystem::path& file, const app::GbkText& section,
                        std::span<const ProfileEntry> entries);
 
 } // namespace settings

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Text.h"
+
 namespace settings {
 
 /** The settings file beside the executable, and the one section that holds every value. */
@@ -27,5 +29,11 @@ inline constexpr char kWordYes[] = "\xCA\xC7\xB5\xC4";                         /
 inline constexpr char kWordNo[] = "\xB2\xBB\xBA\xC3";                          // 不好
 inline constexpr char kWordTrue[] = "\xD5\xE6";                                // 真
 inline constexpr char kWordFalse[] = "\xBC\xD9";                               // 假
+
+/** A name or a word above as the GBK text that the settings file holds and readers compare. */
+inline app::GbkText stored(const char* gbkBytes)
+{
+    return app::GbkText::fromBytes(gbkBytes);
+}
 
 } // namespace settings

@@ -61,9 +61,15 @@ QComboBox* makeDropDownList(QWidget* parent, const char* name, const QString& ac
     return box;
 }
 
-app::Text readSetting(const char* key)
+app::GbkText readSetting(const char* key)
 {
-    return readProfileText(settingsFilePath(), kSection, key);
+    return readProfileText(settingsFilePath(), stored(kSection), stored(key));
+}
+
+// The lists' items are the words the settings file stores: GBK once they leave the window.
+app::GbkText storedItem(const QComboBox* box)
+{
+    return app::gbkFromQString(app::comboItemText(box, box->currentIndex()));
 }
 
 } // namespace
@@ -71,7 +77,7 @@ app::Text readSetting(const char* key)
 std::filesystem::path settingsFilePath()
 {
     const std::filesystem::path& path = app::appState().settingsPath;
-    return path.empty() ? app::runPath(kSettingsFileName) : path;
+    return path.empty() ? app::runPath(stored(kSettingsFileName)) : path;
 }
 
 SettingsWindow::SettingsWindow(app::HostServices& host, QWidget* parent)
@@ -120,15 +126,15 @@ void SettingsWindow::buildControls()
 
 void SettingsWindow::loadSettings()
 {
-    const app::Text language = readSetting(kLanguageKey);
-    const app::Text scope = readSetting(kScopeKey);
-    const app::Text startOnOpen = readSetting(kStartOnOpenKey);
-    const app::Text autoPaste = readSetting(kAutoPasteKey);
+    const app::GbkText language = readSetting(kLanguageKey);
+    const app::GbkText scope = readSetting(kScopeKey);
+    const app::GbkText startOnOpen = readSetting(kStartOnOpenKey);
+    const app::GbkText autoPaste = readSetting(kAutoPasteKey);
 
-    m_language->setCurrentIndex(language == kWordEnglish ? 1 : 0);
-    m_scope->setCurrentIndex(scope == kWordProgramOnly ? 1 : 0);
-    m_startOnOpen->setCurrentIndex(startOnOpen == kWordNo ? 1 : 0);
-    m_autoPaste->setChecked(autoPaste == kWordTrue);
+    m_language->setCurrentIndex(language == stored(kWordEnglish) ? 1 : 0);
+    m_scope->setCurrentIndex(scope == stored(kWordProgramOnly) ? 1 : 0);
+    m_startOnOpen->setCurrentIndex(startOnOpen == stored(kWordNo) ? 1 : 0);
+    m_autoPaste->setChecked(autoPaste == stored(kWordTrue));
 }
 
 void SettingsWindow::explainLanguage()
@@ -144,25 +150,24 @@ void SettingsWindow::explainScope()
 void SettingsWindow::save()
 {
     const ProfileEntry entries[] = {
-        {kLanguageKey, app::comboItemText(m_language, m_language->currentIndex())},
-        {kScopeKey, app::comboItemText(m_scope, m_scope->currentIndex())},
-        {kStartOnOpenKey, app::comboItemText(m_startOnOpen, m_startOnOpen->currentIndex())},
-        {kAutoPasteKey, m_autoPaste->isChecked() ? kWordTrue : kWordFalse},
+        {stored(kLanguageKey), storedItem(m_language)},
+        {stored(kScopeKey), storedItem(m_scope)},
+        {stored(kStartOnOpenKey), storedItem(m_startOnOpen)},
+        {stored(kAutoPasteKey), stored(m_autoPaste->isChecked() ? kWordTrue : kWordFalse)},
     };
     const std::filesystem::path file = settingsFilePath();
     errno = 0;
-    if (!writeProfileTexts(file, kSection, entries)) {
+    if (!writeProfileTexts(file, stored(kSection), entries)) {
         const QString reason = app::writeFailureReason(file, errno);
         qCInfo(lcFiles) << "settings not saved to" << file.c_str() << ":" << reason;
         // the window stays open with the user's choices, so a second try needs no new picking
-        m_host.messageBox(app::qStringToGbk(QStringLiteral("设置没有保存。\n\n无法写入 %1：%2")
-                                                .arg(QString::fromStdString(file.string()), reason)),
-                          app::kStyleWarning, app::qStringToGbk(QStringLiteral("保存失败")));
+        m_host.messageBox(QStringLiteral("设置没有保存。\n\n无法写入 %1：%2")
+                              .arg(QString::fromStdString(file.string()), reason),
+                          app::kStyleWarning, QStringLiteral("保存失败"));
         return;
     }
 
-    m_host.messageBox(app::qStringToGbk(QStringLiteral("设置成功!!")), app::kStyleInformation,
-                      app::qStringToGbk(QStringLiteral("成功")));
+    m_host.messageBox(QStringLiteral("设置成功!!"), app::kStyleInformation, QStringLiteral("成功"));
     app::closeWindow(this);
 }
 

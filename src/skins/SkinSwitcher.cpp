@@ -132,7 +132,7 @@ AttachFunction attachFunction()
     if (g_engine.attach)
         return g_engine.attach;
 
-    const std::filesystem::path path = app::runPath(kEngineFileName);
+    const std::filesystem::path path = app::runPath(app::GbkText::fromBytes(kEngineFileName));
     LoadedLibrary loaded = loadVerifiedLibrary(path, skinEngineLibrary(), kOpenFlags);
     // A foreign file that could not be replaced is not passed over for a library of that name found
     // elsewhere: the user must see that it stands there.
@@ -157,7 +157,7 @@ AttachFunction attachFunction()
 
 void deploySkinEngine()
 {
-    const std::filesystem::path path = app::runPath(kEngineFileName);
+    const std::filesystem::path path = app::runPath(app::GbkText::fromBytes(kEngineFileName));
     const Found found = whatIsDeployed(path);
     if (found == Found::OurEngine) {
         deploymentProblem().clear();

@@ -143,7 +143,7 @@ std::int32_t SpeechVoice::speak(std::int32_t mode, const app::GbkText& text)
         content = text;
         break;
     case kSpeakFile: {
-        const std::filesystem::path path = app::nativeName(text.bytes());
+        const std::filesystem::path path = app::nativeName(text);
         std::error_code error;
         if (text.empty() || !std::filesystem::is_regular_file(path, error))
             return 0;

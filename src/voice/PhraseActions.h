@@ -16,6 +16,6 @@ class KeyInjector;
  * start is silent); then, when app::appState().autoPaste is exactly "真", the phrase goes to the
  * clipboard and Ctrl+V is sent to the focused program, also when the clipboard could not be set.
  */
-void actOnPhrase(const app::Text& phrase, app::HostServices& host, KeyInjector& keys);
+void actOnPhrase(const app::GbkText& phrase, app::HostServices& host, KeyInjector& keys);
 
 } // namespace voice

@@ -8,44 +8,44 @@
 
 namespace voice {
 
-app::Text languageCodeOf(const app::Text& languageSetting)
+app::GbkText languageCodeOf(const app::GbkText& languageSetting)
 {
-    return languageSetting == settings::kWordEnglish ? "1" : "0";
+    return app::GbkText::fromBytes(languageSetting == settings::stored(settings::kWordEnglish) ? "1" : "0");
 }
 
-app::Text scopeCodeOf(const app::Text& scopeSetting)
+app::GbkText scopeCodeOf(const app::GbkText& scopeSetting)
 {
-    return scopeSetting == settings::kWordProgramOnly ? "1" : "0";
+    return app::GbkText::fromBytes(scopeSetting == settings::stored(settings::kWordProgramOnly) ? "1" : "0");
 }
 
-bool isTrueWord(const app::Text& setting)
+bool isTrueWord(const app::GbkText& setting)
 {
-    return setting == settings::kWordTrue;
+    return setting == settings::stored(settings::kWordTrue);
 }
 
-bool isYesWord(const app::Text& setting)
+bool isYesWord(const app::GbkText& setting)
 {
-    return setting == settings::kWordYes;
+    return setting == settings::stored(settings::kWordYes);
 }
 
-app::Text autoStartWord(bool ticked)
+app::GbkText autoStartWord(bool ticked)
 {
-    return app::Text(ticked ? settings::kWordTrue : settings::kWordFalse);
+    return settings::stored(ticked ? settings::kWordTrue : settings::kWordFalse);
 }
 
-bool isTriggerWord(const app::Text& phrase)
+bool isTriggerWord(const app::GbkText& phrase)
 {
-    static const std::array<app::Text, 4> triggers{app::utf8ToGbk("说1"), app::utf8ToGbk("所以"),
-                                                   app::utf8ToGbk("说"), app::utf8ToGbk("书")};
+    static const std::array<app::GbkText, 4> triggers{app::gbkFromUtf8("说1"), app::gbkFromUtf8("所以"),
+                                                      app::gbkFromUtf8("说"), app::gbkFromUtf8("书")};
     return std::find(triggers.begin(), triggers.end(), phrase) != triggers.end();
 }
 
-app::Text defaultChatCommandLine()
+app::GbkText defaultChatCommandLine()
 {
-    return app::utf8ToGbk("D:\\聊天工具\\赛博QQ\\CyboQQ-v2.4\\CyboQQ\\CyboQQ.exe");
+    return app::gbkFromUtf8("D:\\聊天工具\\赛博QQ\\CyboQQ-v2.4\\CyboQQ\\CyboQQ.exe");
 }
 
-app::Text chatCommandLineOf(const app::Text& chatSetting)
+app::GbkText chatCommandLineOf(const app::GbkText& chatSetting)
 {
     return chatSetting.empty() ? defaultChatCommandLine() : chatSetting;
 }

@@ -42,10 +42,10 @@ const QString kStartingCaption = QStringLiteral("正在开启...");
 const QString kStopCaption = QStringLiteral("关闭(&Z)");
 const QString kStoppingCaption = QStringLiteral("正在关闭...");
 
-app::Text readSetting(std::string_view key)
+app::GbkText readSetting(const char* key)
 {
-    return settings::readProfileText(app::appState().settingsPath, app::Text(settings::kSection),
-                                     app::Text(key));
+    return settings::readProfileText(app::appState().settingsPath, settings::stored(settings::kSection),
+                                     settings::stored(key));
 }
 
 } // namespace
@@ -59,7 +59,7 @@ RecognitionWindow::RecognitionWindow(const RecognitionServices& services, QWidge
     if (m_services.makeRecognizer)
         m_recognizer = m_services.makeRecognizer(this);
     if (m_recognizer) {
-        m_recognizer->setRecognizedHandler([this](const app::Text& phrase) { phraseRecognized(phrase); });
+        m_recognizer->setRecognizedHandler([this](const app::GbkText& phrase) { phraseRecognized(phrase); });
         // a failed start ends like a successful one: the caption says "关闭(&Z)" and a click stops
         m_recognizer->setStartFinishedHandler([this](bool) {
             if (m_starting)
@@ -134,10 +134,10 @@ void RecognitionWindow::runCreation()
 {
     app::AppState& state = app::appState();
 
-    state.openingStamp = app::currentDateTimeText().bytes(); // the state still holds GBK as plain bytes
+    state.openingStamp = app::currentDateTimeText();
     m_transcript = TranscriptFile(app::runDirectory(), state.openingStamp);
 
-    const std::filesystem::path dbFolder = app::runPath("db");
+    const std::filesystem::path dbFolder = app::runPath(app::GbkText::fromBytes("db"));
     if (!app::fileExists(dbFolder))
         app::createDirectory(dbFolder);
 
@@ -156,7 +156,7 @@ void RecognitionWindow::runCreation()
     state.autoStartOnOpen = readSetting(settings::kStartOnOpenKey);
     state.chatCommandLine = chatCommandLineOf(readSetting(settings::kChatCommandKey));
 
-    LoadedWordList wordList = loadWordList(app::runPath("db/db.txt"));
+    LoadedWordList wordList = loadWordList(app::runPath(app::GbkText::fromBytes("db/db.txt")));
     state.commandWordsFile = std::move(wordList.fileBytes);
     state.commandWords = std::move(wordList.phrases);
 
@@ -187,10 +187,10 @@ void RecognitionWindow::tellOfStandInEngine()
         return;
     app::appState().standInEngineNoticeShown = true;
     QTimer::singleShot(0, this, [this] {
-        static const app::Text notice =
-            app::utf8ToGbk("没有安装中文语音识别引擎，现在由英文引擎识别。\n\n"
-                           "添加中文引擎的方法见 README 的“Adding a Mandarin model”一节。");
-        m_services.host.messageBox(notice, app::kStyleInformation);
+        m_services.host.messageBox(
+            QStringLiteral("没有安装中文语音识别引擎，现在由英文引擎识别。\n\n"
+                           "添加中文引擎的方法见 README 的“Adding a Mandarin model”一节。"),
+            app::kStyleInformation);
     });
 }
 
@@ -236,18 +236,23 @@ void RecognitionWindow::toggle()
     }
 }
 
-void RecognitionWindow::phraseRecognized(const app::Text& heard)
+void RecognitionWindow::phraseRecognized(const app::GbkText& heard)
 {
     // a copy: the recognizer's may go if a handler stops it
-    const app::Text phrase = heard; // NOLINT(performance-unnecessary-copy-initialization)
-    app::editAppend(m_transcriptBox, " " + phrase);
+    const app::GbkText phrase = heard; // NOLINT(performance-unnecessary-copy-initialization)
+    app::editAppend(m_transcriptBox, QLatin1Char(' ') + app::toQString(phrase));
     actOnPhrase(phrase, m_services.host, m_services.keys);
+}
+
+app::GbkText RecognitionWindow::transcriptContent() const
+{
+    return app::gbkFromQString(m_transcriptBox->content());
 }
 
 void RecognitionWindow::saveTranscript()
 {
     errno = 0;
-    if (m_transcript.save(m_transcriptBox->content())) {
+    if (m_transcript.save(transcriptContent())) {
         if (m_lastChangeUnsaved)
             setWindowTitle(kWindowTitle);
         m_lastChangeUnsaved = false;
@@ -264,39 +269,38 @@ void RecognitionWindow::keepUnsavedTranscript(bool displayThere)
 {
     // at the session's end nobody is left to read a message, and it would hold up the end
     const bool tellTheUser = displayThere && !app::sessionEnding();
-    const app::Text content = m_transcriptBox->content();
+    const app::GbkText content = transcriptContent();
     // the user's alone, like what is typed or heard: made 0700, its files 0600
     const app::UserDataLocation data = app::userDataLocation();
     const std::filesystem::path folder = data.folder / "unsaved";
     const std::string distrust = app::preparePrivateFolder(data.top, folder);
     // never over an earlier rescue: the same rule of free names as in the run directory
-    TranscriptFile rescue(folder, app::utf8ToGbk(m_transcript.path().stem().string()),
+    TranscriptFile rescue(folder, app::gbkFromUtf8(m_transcript.path().stem().string()),
                           app::FileAccess::Private);
     errno = 0;
     if (distrust.empty() && rescue.save(content)) {
         qCInfo(lcFiles) << "unsaved transcript kept in" << rescue.path().c_str();
         if (!tellTheUser)
             return;
-        m_services.host.messageBox(
-            app::qStringToGbk(QStringLiteral("本次识别的记录没能保存到 %1。\n\n它已另存为 %2。")
-                                  .arg(QString::fromStdString(m_transcript.path().string()),
-                                       QString::fromStdString(rescue.path().string()))),
-            app::kStyleWarning, app::qStringToGbk(QStringLiteral("记录未保存")));
+        m_services.host.messageBox(QStringLiteral("本次识别的记录没能保存到 %1。\n\n它已另存为 %2。")
+                                       .arg(QString::fromStdString(m_transcript.path().string()),
+                                            QString::fromStdString(rescue.path().string())),
+                                   app::kStyleWarning, QStringLiteral("记录未保存"));
         return;
     }
     const QString reason = distrust.empty() ? app::writeFailureReason(rescue.path(), errno)
                                             : QString::fromUtf8(distrust.c_str());
     qCInfo(lcFiles) << "unsaved transcript could not be kept in" << rescue.path().c_str() << ":" << reason;
-    const bool onClipboard = displayThere && m_services.host.setClipboardText(content);
+    // what the file would have held, so the clipboard gives back the same text
+    const bool onClipboard = displayThere && m_services.host.setClipboardText(app::toQString(content));
     if (!tellTheUser)
         return;
-    m_services.host.messageBox(
-        app::qStringToGbk(QStringLiteral("本次识别的记录没能保存到 %1，也没能另存为 %2（%3）。\n\n%4")
-                              .arg(QString::fromStdString(m_transcript.path().string()),
-                                   QString::fromStdString(rescue.path().string()), reason,
-                                   onClipboard ? QStringLiteral("记录已复制到剪贴板，请粘贴到别处保存。")
-                                               : QStringLiteral("也没能把记录复制到剪贴板。"))),
-        app::kStyleWarning, app::qStringToGbk(QStringLiteral("记录未保存")));
+    m_services.host.messageBox(QStringLiteral("本次识别的记录没能保存到 %1，也没能另存为 %2（%3）。\n\n%4")
+                                   .arg(QString::fromStdString(m_transcript.path().string()),
+                                        QString::fromStdString(rescue.path().string()), reason,
+                                        onClipboard ? QStringLiteral("记录已复制到剪贴板，请粘贴到别处保存。")
+                                                    : QStringLiteral("也没能把记录复制到剪贴板。")),
+                               app::kStyleWarning, QStringLiteral("记录未保存"));
 }
 
 void RecognitionWindow::closeEvent(QCloseEvent* event)
@@ -315,14 +319,12 @@ void RecognitionWindow::train()
             m_recognizer->train();
         return;
     }
-    static const app::Text hint = app::utf8ToGbk("训练前请先开启语音控制!!");
-    m_services.host.messageBox(hint, app::kStyleInformation);
+    m_services.host.messageBox(QStringLiteral("训练前请先开启语音控制!!"), app::kStyleInformation);
 }
 
 void RecognitionWindow::showHelp()
 {
-    static const app::Text hint = app::utf8ToGbk("按下F3即可彻底显示/隐藏本程序");
-    m_services.host.messageBox(hint, app::kStyleOk);
+    m_services.host.messageBox(QStringLiteral("按下F3即可彻底显示/隐藏本程序"), app::kStyleOk);
 }
 
 void RecognitionWindow::openSettings()
@@ -332,8 +334,8 @@ void RecognitionWindow::openSettings()
 
 void RecognitionWindow::autoStartChoiceClicked()
 {
-    settings::writeProfileText(app::appState().settingsPath, app::Text(settings::kSection),
-                               app::Text(settings::kStartOnShowKey),
+    settings::writeProfileText(app::appState().settingsPath, settings::stored(settings::kSection),
+                               settings::stored(settings::kStartOnShowKey),
                                autoStartWord(m_autoStartBox->isChecked()));
 }
 

@@ -55,7 +55,7 @@ public:
     /** "按钮1": starts or stops, decided by the caption. */
     void toggle();
     /** The recognizer heard a phrase: append it, then the trigger check, then the paste. */
-    void phraseRecognized(const app::Text& phrase);
+    void phraseRecognized(const app::GbkText& phrase);
     /** "编辑框1" changed, by the program or by the user: rewrite the transcript file. */
     void saveTranscript();
     /** "按钮4": training while started, a hint while stopped. */
@@ -92,6 +92,8 @@ private:
     void startAndFollow();
     void finishStart();
     void keepUnsavedTranscript(bool displayThere);
+    /** The transcript box as the transcript file holds it: GBK, CRLF line ends. */
+    app::GbkText transcriptContent() const;
 
     RecognitionServices m_services;
     std::unique_ptr<SpeechRecognizer> m_recognizer;

@@ -24,7 +24,8 @@ constexpr std::int32_t kScopeProgram = 1; ///< hears only while a window of the 
 class SpeechRecognizer
 {
 public:
-    using RecognizedHandler = std::function<void(const app::Text& phrase)>;
+    /** A phrase as the word list holds it, or dictated text in the same code page. */
+    using RecognizedHandler = std::function<void(const app::GbkText& phrase)>;
     /** Told, once per start that is loading, whether listening began (false: idle again). */
     using StartFinishedHandler = std::function<void(bool listening)>;
 
@@ -35,7 +36,7 @@ public:
     virtual bool start(std::int32_t language, std::int32_t scope) = 0;
     /** Loads the word list beside dictation (the list is forgotten by stop). False while idle or on failure.
      */
-    virtual bool setWordList(const app::TextArray& words) = 0;
+    virtual bool setWordList(const app::GbkTexts& words) = 0;
     /** Stops a running recognition. False while idle. */
     virtual bool stop() = 0;
     /** Opens the training dialog while started. False while idle. */
@@ -62,7 +63,7 @@ public:
     void setStartFinishedHandler(StartFinishedHandler handler) { m_startFinished = std::move(handler); }
 
 protected:
-    void raiseRecognized(const app::Text& phrase)
+    void raiseRecognized(const app::GbkText& phrase)
     {
         if (m_recognized)
             m_recognized(phrase);

@@ -23,16 +23,17 @@ bool isTaken(const std::filesystem::path& path)
     return !error && std::filesystem::exists(status);
 }
 
-std::filesystem::path numberedName(const std::filesystem::path& folder, const app::Text& stamp,
+std::filesystem::path numberedName(const std::filesystem::path& folder, const app::GbkText& stamp,
                                    std::int32_t n)
 {
-    return folder /
-           app::nativeName(n < 2 ? stamp + ".txt" : stamp + "(" + app::decimalText(n).bytes() + ").txt");
+    const auto ascii = [](const char* text) { return app::GbkText::fromBytes(text); };
+    return folder / app::nativeName(n < 2 ? stamp + ascii(".txt")
+                                          : stamp + ascii("(") + app::decimalText(n) + ascii(").txt"));
 }
 
 } // namespace
 
-TranscriptFile::TranscriptFile(const std::filesystem::path& folder, const app::Text& stamp,
+TranscriptFile::TranscriptFile(const std::filesystem::path& folder, const app::GbkText& stamp,
                                app::FileAccess access)
     : m_folder(folder)
     , m_stamp(stamp)
@@ -65,7 +66,7 @@ bool TranscriptFile::claimName()
     return false;
 }
 
-bool TranscriptFile::save(const app::Text& content)
+bool TranscriptFile::save(const app::GbkText& content)
 {
     if (m_path.empty() || (!m_claimed && !claimName()))
         return false;

@@ -21,7 +21,7 @@ class TranscriptFile
 public:
     TranscriptFile() = default;
     /** A new file is created with the access given (see app::FileAccess). */
-    TranscriptFile(const std::filesystem::path& folder, const app::Text& stamp,
+    TranscriptFile(const std::filesystem::path& folder, const app::GbkText& stamp,
                    app::FileAccess access = app::FileAccess::Shared);
 
     /** The file chosen: the name claimed once saved, until then the first name free. Empty for a default-made
@@ -32,13 +32,13 @@ public:
      * Replaces the file's whole content with the text's bytes, atomically. False when it cannot be
      * written (the content stays as it was; a later save tries again).
      */
-    bool save(const app::Text& content);
+    bool save(const app::GbkText& content);
 
 private:
     bool claimName();
 
     std::filesystem::path m_folder;
-    app::Text m_stamp;
+    app::GbkText m_stamp;
     app::FileAccess m_access = app::FileAccess::Shared;
     std::filesystem::path m_path;
     bool m_claimed = false;

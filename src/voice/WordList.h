@@ -12,6 +12,6 @@ namespace voice {
  * line end after the last line adds none, a lone CR stays inside its phrase. Missing, unreadable and empty
  * files (the empty block) give no entries. The phrases are GBK either way: a character GBK lacks becomes "?".
  */
-app::TextArray readWordList(const app::ByteBlock& fileBytes);
+app::GbkTexts readWordList(const app::ByteBlock& fileBytes);
 
 } // namespace voice

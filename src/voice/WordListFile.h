@@ -16,7 +16,7 @@ constexpr std::size_t kMaxWordListPhrases = 10000;
 struct LoadedWordList
 {
     app::ByteBlock fileBytes;
-    app::TextArray phrases;
+    app::GbkTexts phrases;
 };
 
 /**

@@ -169,27 +169,32 @@ TEST_F(FilesTest, HiddenAttributeLeavesTheFileAsItIs)
 TEST(CommandLine, ParsesLikeProcessCreation)
 {
     using V = std::vector<std::string>;
-    EXPECT_EQ(app::parseCommandLine("prog a b"), (V{"prog", "a", "b"}));
-    EXPECT_EQ(app::parseCommandLine("\"C:\\Program Files\\x.exe\" -q"),
-              (V{"C:\\Program Files\\x.exe", "-q"}));
-    EXPECT_EQ(app::parseCommandLine("p \"a b\" c"), (V{"p", "a b", "c"}));
-    EXPECT_EQ(app::parseCommandLine("p a\\\"b"), (V{"p", "a\"b"}));
-    EXPECT_EQ(app::parseCommandLine("p a\\\\\"b c\""), (V{"p", "a\\b c"}));
-    EXPECT_EQ(app::parseCommandLine("p $(rm -rf x);echo"), (V{"p", "$(rm", "-rf", "x);echo"}));
-    EXPECT_EQ(app::parseCommandLine(""), V{});
-    EXPECT_EQ(app::parseCommandLine("  "), V{});
+    const auto parseCommandLine = [](const char* line) {
+        return app::parseCommandLine(app::GbkText::fromBytes(line));
+    };
+    EXPECT_EQ(parseCommandLine("prog a b"), (V{"prog", "a", "b"}));
+    EXPECT_EQ(parseCommandLine("\"C:\\Program Files\\x.exe\" -q"), (V{"C:\\Program Files\\x.exe", "-q"}));
+    EXPECT_EQ(parseCommandLine("p \"a b\" c"), (V{"p", "a b", "c"}));
+    EXPECT_EQ(parseCommandLine("p a\\\"b"), (V{"p", "a\"b"}));
+    EXPECT_EQ(parseCommandLine("p a\\\\\"b c\""), (V{"p", "a\\b c"}));
+    EXPECT_EQ(parseCommandLine("p $(rm -rf x);echo"), (V{"p", "$(rm", "-rf", "x);echo"}));
+    EXPECT_EQ(parseCommandLine(""), V{});
+    EXPECT_EQ(parseCommandLine("  "), V{});
 }
 
 TEST_F(FilesTest, RunProgramStartsWithoutAShell)
 {
     // Semicolons and $() reach the program as plain arguments: touch creates a file of that name.
     const std::string literal = (m_dir / ";$(touch injected)").string();
-    ASSERT_TRUE(app::runProgram("touch \"" + literal + "\"", true));
+    const auto runProgram = [](const std::string& line, bool wait) {
+        return app::runProgram(app::GbkText::fromBytes(line), wait);
+    };
+    ASSERT_TRUE(runProgram("touch \"" + literal + "\"", true));
     EXPECT_TRUE(fs::exists(literal));
     EXPECT_FALSE(fs::exists("injected"));
-    EXPECT_FALSE(app::runProgram("/no/such/program", true));
-    EXPECT_FALSE(app::runProgram("/no/such/program", false));
-    EXPECT_FALSE(app::runProgram("", false));
+    EXPECT_FALSE(runProgram("/no/such/program", true));
+    EXPECT_FALSE(runProgram("/no/such/program", false));
+    EXPECT_FALSE(runProgram("", false));
 }
 
 } // namespace

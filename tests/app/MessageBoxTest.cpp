@@ -10,7 +10,6 @@
 #include <QTimer>
 
 #include "app/FatalError.h"
-#include "app/GbkCodec.h"
 #include "app/HostServices.h"
 
 namespace {
@@ -68,12 +67,16 @@ TEST_P(MessageBoxText, MarkupIsShownAsWritten)
     EXPECT_EXIT(showAndExit(GetParam()), testing::ExitedWithCode(GetParam().exitCode), "shown as written");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, MessageBoxText,
-    testing::Values(
-        BoxCase{"HostMessageBox",
-                [] { app::hostServices().messageBox(app::qStringToGbk(kMarkup), app::kStyleOk, "t"); }, 0},
-        BoxCase{"FatalStart", [] { app::fatalError(kMarkup); }, 1}),
-    [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Boxes, MessageBoxText,
+                         testing::Values(BoxCase{"HostMessageBox",
+                                                 [] {
+                                                     app::hostServices().messageBox(kMarkup, app::kStyleOk,
+                                                                                    QStringLiteral("t"));
+                                                 },
+                                                 0},
+                                         BoxCase{"FatalStart", [] { app::fatalError(kMarkup); }, 1}),
+                         [](const testing::TestParamInfo<BoxCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -12,16 +12,17 @@
 using app::Text;
 using app::TextArray;
 using testsupport::gbk;
+using testsupport::gbkBytes;
 
 namespace {
 
 struct SplitCase
 {
     const char* name;
-    Text text;
-    Text delimiter;
+    std::string text;
+    std::string delimiter;
     std::optional<std::int32_t> limit;
-    TextArray expected;
+    std::vector<std::string> expected;
 };
 
 void PrintTo(const SplitCase& c, std::ostream* out)
@@ -36,7 +37,10 @@ class SplitTextTest : public testing::TestWithParam<SplitCase>
 TEST_P(SplitTextTest, SplitsAsTheWordListReaderExpects)
 {
     const SplitCase& c = GetParam();
-    EXPECT_EQ(app::splitText(c.text, c.delimiter, c.limit), c.expected);
+    std::vector<std::string> pieces;
+    for (const app::GbkText& piece : app::splitText(gbkBytes(c.text), gbkBytes(c.delimiter), c.limit))
+        pieces.push_back(piece.bytes());
+    EXPECT_EQ(pieces, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TextToInteger, ReadsLikeAtoiAfterFullWidthForms)
 {
-    const std::vector<std::pair<Text, std::int32_t>> cases{
+    const std::vector<std::pair<std::string, std::int32_t>> cases{
         {"", 0},
         {" 7x", 7},
         {"1", 1},
@@ -86,7 +90,7 @@ TEST(TextToInteger, ReadsLikeAtoiAfterFullWidthForms)
         {"4294967297", 1},    // out of range wraps, nothing crashes
     };
     for (const auto& [text, expected] : cases)
-        EXPECT_EQ(app::textToInteger(text), expected) << "text: " << text;
+        EXPECT_EQ(app::textToInteger(gbkBytes(text)), expected) << "text: " << text;
 }
 
 TEST(Trimmed, RemovesLineBlanksAtTheEndsOnly)
@@ -123,13 +127,14 @@ TEST(Trimmed, TakesTheCallersBlanks)
 TEST(BytesToText, CutsAtTheFirstZero)
 {
     using namespace std::string_literals;
-    EXPECT_EQ(app::bytesToText(""), "");
-    EXPECT_EQ(app::bytesToText("\0abc"s), "");
-    EXPECT_EQ(app::bytesToText("ab\0cd"s), "ab");
-    EXPECT_EQ(app::bytesToText("abcd"), "abcd");
+    EXPECT_EQ(app::bytesToText("").bytes(), "");
+    EXPECT_EQ(app::bytesToText("\0abc"s).bytes(), "");
+    EXPECT_EQ(app::bytesToText("ab\0cd"s).bytes(), "ab");
+    EXPECT_EQ(app::bytesToText("abcd").bytes(), "abcd");
     // A UTF-16 file gives at most its first byte.
     EXPECT_EQ(app::bytesToText("\xFF\xFE"
-                               "a\0b\0"s),
+                               "a\0b\0"s)
+                  .bytes(),
               "\xFF\xFE"
               "a");
 }

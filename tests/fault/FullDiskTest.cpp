@@ -19,6 +19,7 @@
 
 #include <QString>
 
+#include "ProfileBytes.h"
 #include "TemporaryFolder.h"
 #include "app/Files.h"
 #include "app/WriteFailure.h"
@@ -105,13 +106,13 @@ TEST_F(FullDiskTest, WritesFailAndOldFilesStayWhole)
     EXPECT_FALSE(app::writeFile(transcript, std::string(20000, 'n')));
     EXPECT_FALSE(app::writeFile(transcript, " old phrase new phrase"));
     EXPECT_FALSE(app::writeFile(m_disk / "new.txt", " a phrase"));
-    EXPECT_FALSE(settings::writeProfileText(settingsFile, "sys", "zdzt", std::string(5000, 'v')));
-    EXPECT_FALSE(settings::writeProfileText(settingsFile, "sys", "sbqy", "z"));
-    EXPECT_FALSE(settings::writeProfileText(m_disk / "other.ini", "sys", "zdzt", "z"));
+    EXPECT_FALSE(testsupport::writeProfileBytes(settingsFile, "sys", "zdzt", std::string(5000, 'v')));
+    EXPECT_FALSE(testsupport::writeProfileBytes(settingsFile, "sys", "sbqy", "z"));
+    EXPECT_FALSE(testsupport::writeProfileBytes(m_disk / "other.ini", "sys", "zdzt", "z"));
 
     EXPECT_EQ(app::readFile(transcript), oldTranscript);
     EXPECT_EQ(app::readFile(settingsFile), oldSettings);
-    EXPECT_EQ(settings::readProfileText(settingsFile, "sys", "zdzt"), "y");
+    EXPECT_EQ(testsupport::readProfileBytes(settingsFile, "sys", "zdzt"), "y");
     EXPECT_EQ(entries(), (std::set<std::string>{"test.ini", "transcript.txt"}))
         << "a failed write leaves no new or temporary file behind";
 
@@ -119,8 +120,8 @@ TEST_F(FullDiskTest, WritesFailAndOldFilesStayWhole)
     makeRoom();
     EXPECT_TRUE(app::writeFile(transcript, " old phrase new phrase"));
     EXPECT_EQ(app::readFile(transcript), " old phrase new phrase");
-    EXPECT_TRUE(settings::writeProfileText(settingsFile, "sys", "zdzt", "z"));
-    EXPECT_EQ(settings::readProfileText(settingsFile, "sys", "zdzt"), "z");
+    EXPECT_TRUE(testsupport::writeProfileBytes(settingsFile, "sys", "zdzt", "z"));
+    EXPECT_EQ(testsupport::readProfileBytes(settingsFile, "sys", "zdzt"), "z");
 }
 
 TEST_F(FullDiskTest, TheUserIsToldTheDiskIsFull)
@@ -130,9 +131,9 @@ TEST_F(FullDiskTest, TheUserIsToldTheDiskIsFull)
     ASSERT_TRUE(app::writeFile(settingsFile, oldSettings));
     fill();
 
-    const settings::ProfileEntry entries[] = {{"sbfs", "y"}, {"sbqy", "y"}, {"sfzdyx", "y"}, {"zdzt", "y"}};
     errno = 0;
-    EXPECT_FALSE(settings::writeProfileTexts(settingsFile, "sys", entries));
+    EXPECT_FALSE(testsupport::writeProfileBytes(
+        settingsFile, "sys", {{"sbfs", "y"}, {"sbqy", "y"}, {"sfzdyx", "y"}, {"zdzt", "y"}}));
     const QString reason = app::writeFailureReason(settingsFile, errno);
     // the stand-in for a full disk fails writes with EFBIG instead of ENOSPC
     const QString expected = m_tmpfs ? QStringLiteral("磁盘已满") : QStringLiteral("文件超过了允许的大小");

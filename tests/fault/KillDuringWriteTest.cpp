@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ProfileBytes.h"
 #include "TemporaryFolder.h"
 #include "app/Files.h"
 #include "settings/ProfileFile.h"
@@ -120,7 +121,7 @@ TEST_F(KillDuringWriteTest, SettingsWritesLeaveOneWholeVersion)
 
     const Outcome outcome = killRepeatedly(
         file, {initial, fileWith(values[0]), fileWith(values[1])},
-        [&](int v) { settings::writeProfileText(file, "sys", "zdzt", values[v]); }, kKills, 1500);
+        [&](int v) { testsupport::writeProfileBytes(file, "sys", "zdzt", values[v]); }, kKills, 1500);
     EXPECT_EQ(outcome.torn, 0) << "first torn content: " << outcome.firstTorn;
     std::cout << "stray temporary files after " << kKills << " kills: " << outcome.strayTemporaries << "\n";
 }

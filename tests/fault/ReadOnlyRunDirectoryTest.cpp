@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include "ProfileBytes.h"
 #include "TemporaryFolder.h"
 #include "app/Files.h"
 #include "app/WriteFailure.h"
@@ -87,17 +88,17 @@ TEST_F(ReadOnlyRunDirectoryTest, WritesAreRefusedAndFilesStayWhole)
         [](const fs::path& run) { return !app::writeFile(run / "transcript.txt", " old phrase new phrase"); },
         [](const fs::path& run) { return !app::writeFile(run / "new.txt", " a phrase"); },
         [](const fs::path& run) {
-            return !settings::writeProfileText(run / "test.ini", "sys", "zdzt", "new");
+            return !testsupport::writeProfileBytes(run / "test.ini", "sys", "zdzt", "new");
         },
         [](const fs::path& run) {
-            return !settings::writeProfileText(run / "test.ini", "sys", "sbqy", "new");
+            return !testsupport::writeProfileBytes(run / "test.ini", "sys", "sbqy", "new");
         },
         [](const fs::path& run) {
-            return !settings::writeProfileText(run / "other.ini", "sys", "zdzt", "new");
+            return !testsupport::writeProfileBytes(run / "other.ini", "sys", "zdzt", "new");
         },
         [](const fs::path& run) { return !app::createDirectory(run / "db"); },
         [](const fs::path& run) {
-            return settings::readProfileText(run / "test.ini", "sys", "zdzt") == "old";
+            return testsupport::readProfileBytes(run / "test.ini", "sys", "zdzt") == "old";
         },
         [](const fs::path& run) { return app::readFile(run / "transcript.txt") == " old phrase"; },
     };
@@ -114,7 +115,7 @@ TEST_F(ReadOnlyRunDirectoryTest, TheUserIsToldWhy)
     const std::vector<bool (*)(const fs::path&)> checks = {
         [](const fs::path& run) {
             errno = 0;
-            return !settings::writeProfileText(run / "test.ini", "sys", "zdzt", "new") &&
+            return !testsupport::writeProfileBytes(run / "test.ini", "sys", "zdzt", "new") &&
                    app::writeFailureReason(run / "test.ini", errno) == QStringLiteral("文件是只读的");
         },
         [](const fs::path& run) {

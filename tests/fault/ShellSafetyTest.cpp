@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProfileBytes.h"
 #include "TemporaryFolder.h"
 #include "app/AppState.h"
 #include "app/Files.h"
@@ -28,12 +29,12 @@ namespace {
 class NotingServices : public app::HostServices
 {
 public:
-    bool runProgram(const app::Text& commandLine, bool wait, std::int32_t showMode) override
+    bool runProgram(const app::GbkText& commandLine, bool wait, std::int32_t showMode) override
     {
-        commandLines.push_back(commandLine);
+        commandLines.push_back(commandLine.bytes());
         return app::HostServices::runProgram(commandLine, wait, showMode);
     }
-    std::vector<app::Text> commandLines;
+    std::vector<std::string> commandLines; ///< as GBK bytes
 };
 
 class ShellSafetyTest : public testing::Test
@@ -53,9 +54,9 @@ protected:
     }
     void TearDown() override { app::resetAppStateForTesting(); }
 
-    void actOnPhrase(const app::Text& phrase)
+    void actOnPhrase(const std::string& gbkPhrase)
     {
-        voice::actOnPhrase(phrase, m_services, voice::keyInjector());
+        voice::actOnPhrase(app::GbkText::fromBytes(gbkPhrase), m_services, voice::keyInjector());
     }
 
     /** The hostile tail with every M replaced by the marker's path. */
@@ -111,7 +112,8 @@ TEST_F(ShellSafetyTest, CommandLineWordsReachTheProgramLiterally)
 {
     for (const HostileCase& c : kHostile) {
         SCOPED_TRACE(c.tail);
-        ASSERT_TRUE(app::runProgram(m_recorder.string() + " " + withMarker(c.tail), true));
+        ASSERT_TRUE(
+            app::runProgram(app::GbkText::fromBytes(m_recorder.string() + " " + withMarker(c.tail)), true));
         std::vector<std::string> expected;
         for (const std::string& argument : c.arguments)
             expected.push_back(withMarker(argument));
@@ -125,14 +127,14 @@ TEST_F(ShellSafetyTest, HostileProgramNamesStartNothing)
     for (const char* program : {"$(touch M)", "\"$(touch M)\"", "/bin/true;touch M", "`touch M`",
                                 "true&&touch M", "true\ntouch M", "'$(touch M)'"}) {
         SCOPED_TRACE(program);
-        EXPECT_FALSE(app::runProgram(withMarker(program), true));
+        EXPECT_FALSE(app::runProgram(app::GbkText::fromBytes(withMarker(program)), true));
         EXPECT_FALSE(fs::exists(m_marker));
     }
 }
 
 TEST_F(ShellSafetyTest, RecognisedPhrasesNeverReachACommandLine)
 {
-    app::appState().chatCommandLine = m_recorder.string();
+    app::appState().chatCommandLine = app::GbkText::fromBytes(m_recorder.string());
     const std::string say = "\xCB\xB5"; // 说, a trigger word
     for (const HostileCase& c : kHostile) {
         for (const std::string& phrase :
@@ -142,11 +144,11 @@ TEST_F(ShellSafetyTest, RecognisedPhrasesNeverReachACommandLine)
             EXPECT_FALSE(fs::exists(m_marker));
         }
     }
-    EXPECT_EQ(m_services.commandLines, std::vector<app::Text>{})
+    EXPECT_EQ(m_services.commandLines, std::vector<std::string>{})
         << "a phrase that is no trigger word started a program";
     // The trigger word starts the chat program with the command line's own words, nothing more.
     actOnPhrase(say);
-    EXPECT_EQ(m_services.commandLines, std::vector<app::Text>{m_recorder.string()});
+    EXPECT_EQ(m_services.commandLines, std::vector<std::string>{m_recorder.string()});
     EXPECT_EQ(recordedArguments(std::chrono::seconds(10)), std::vector<std::string>{});
 }
 
@@ -158,16 +160,16 @@ TEST_F(ShellSafetyTest, SettingValuesAreStoredAndUsedLiterally)
         SCOPED_TRACE(value);
         const std::string before = app::readFile(ini);
         if (value.find('\n') != std::string::npos) {
-            EXPECT_FALSE(settings::writeProfileText(ini, "sys", "ltcx", value));
+            EXPECT_FALSE(testsupport::writeProfileBytes(ini, "sys", "ltcx", value));
             EXPECT_EQ(app::readFile(ini), before);
             continue;
         }
-        ASSERT_TRUE(settings::writeProfileText(ini, "sys", "ltcx", value));
-        const std::string stored = settings::readProfileText(ini, "sys", "ltcx");
+        ASSERT_TRUE(testsupport::writeProfileBytes(ini, "sys", "ltcx", value));
+        const std::string stored = testsupport::readProfileBytes(ini, "sys", "ltcx");
         EXPECT_EQ(stored, value);
 
         // A chat command line taken from the settings file starts the program with literal words.
-        app::appState().chatCommandLine = voice::chatCommandLineOf(stored);
+        app::appState().chatCommandLine = voice::chatCommandLineOf(app::GbkText::fromBytes(stored));
         actOnPhrase("\xCB\xB5");
         std::vector<std::string> expected;
         for (const std::string& argument : c.arguments)
@@ -177,7 +179,7 @@ TEST_F(ShellSafetyTest, SettingValuesAreStoredAndUsedLiterally)
     }
     for (const char* value : {"a\r\ntouch M", "a\rb", "a\nb"}) {
         const std::string before = app::readFile(ini);
-        EXPECT_FALSE(settings::writeProfileText(ini, "sys", "zdzt", withMarker(value)));
+        EXPECT_FALSE(testsupport::writeProfileBytes(ini, "sys", "zdzt", withMarker(value)));
         EXPECT_EQ(app::readFile(ini), before);
     }
 }

@@ -50,8 +50,8 @@ bool isSyllable(std::string_view reading)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const app::Text text(reinterpret_cast<const char*>(data), size);
-    const app::TextArray readings = readingsOf(text);
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::vector<std::string> readings = readingsOf(text);
 
     fuzz::check(readings.size() <= 3, "at most three readings");
     fuzz::check(readings == readingsOf(text.substr(0, 2)), "only the first two bytes count");
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         size >= 2 && data[0] >= 0xB0 && data[0] <= 0xF7 && data[1] >= 0xA1 && data[1] <= 0xFE;
     if (!inTable)
         fuzz::check(readings.empty(), "no reading outside the GB2312 hanzi rows");
-    for (const app::Text& reading : readings) {
+    for (const std::string& reading : readings) {
         fuzz::check(!reading.empty() && reading.size() <= 6, "a reading is 1 to 6 letters");
         for (const char c : reading)
             fuzz::check(c >= 'a' && c <= 'z', "a reading is lowercase ASCII");

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/Text.h"
 
@@ -19,8 +20,17 @@ inline void check(bool holds, const char* what)
     std::abort();
 }
 
+/** The texts' GBK bytes: the checks below walk bytes. */
+inline std::vector<std::string> bytesOf(const app::GbkTexts& texts)
+{
+    std::vector<std::string> bytes;
+    for (const app::GbkText& text : texts)
+        bytes.push_back(text.bytes());
+    return bytes;
+}
+
 /** The pieces joined with the delimiter between them. */
-inline std::string join(const app::TextArray& pieces, std::string_view delimiter)
+inline std::string join(const std::vector<std::string>& pieces, std::string_view delimiter)
 {
     std::string joined;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -45,7 +55,8 @@ inline bool isLeadByte(char c)
  *   the character starts, and a piece that a delimiter ends is walked exactly up to it, so that no
  *   delimiter was taken from the second byte of a double-byte character.
  */
-inline void checkSplit(std::string_view text, std::string_view delimiter, const app::TextArray& pieces)
+inline void checkSplit(std::string_view text, std::string_view delimiter,
+                       const std::vector<std::string>& pieces)
 {
     check(!pieces.empty(), "a non-empty text gives at least one piece");
     const std::string joined = join(pieces, delimiter);

@@ -87,7 +87,7 @@ bool endsInLeadByte(std::string_view text)
 
 bool isValidGbk(const std::string& text)
 {
-    return !app::gbkToQString(text).contains(QChar(QChar::ReplacementCharacter));
+    return !app::toQString(app::GbkText::fromBytes(text)).contains(QChar(QChar::ReplacementCharacter));
 }
 
 /** Lines split at LF, without the CRs at their ends: a write may end an unended last line, and
@@ -128,6 +128,20 @@ bool keepsOtherLines(std::string_view before, std::string_view after)
     return next == old.size();
 }
 
+// The section, key and value are fuzzed bytes, taken for GBK as the settings file's callers hold it.
+std::string readBack(const fs::path& file, const std::string& section, const std::string& key)
+{
+    using app::GbkText;
+    return settings::readProfileText(file, GbkText::fromBytes(section), GbkText::fromBytes(key)).bytes();
+}
+
+bool write(const fs::path& file, const std::string& section, const std::string& key, const std::string& value)
+{
+    using app::GbkText;
+    return settings::writeProfileText(file, GbkText::fromBytes(section), GbkText::fromBytes(key),
+                                      GbkText::fromBytes(value));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -145,14 +159,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path& file = scratchFile();
     store(file, content);
 
-    const app::Text read = settings::readProfileText(file, section, key);
+    const std::string read = readBack(file, section, key);
     fuzz::check(read.size() <= settings::kMaxProfileValueBytes, "a read is cut to the buffer");
-    fuzz::check(read.find_first_of(std::string_view("\n\0", 2)) == app::Text::npos,
+    fuzz::check(read.find_first_of(std::string_view("\n\0", 2)) == std::string::npos,
                 "a read holds no line feed and no zero byte");
     if (!utf8 && !utf16)
         fuzz::check(content.find(read) != std::string::npos, "a read from a GBK file is a run of its bytes");
 
-    const bool written = settings::writeProfileText(file, section, key, value);
+    const bool written = write(file, section, key, value);
     const app::ByteBlock after = app::readFile(file);
     const bool breaks = [&] {
         for (const std::string* text : {&section, &key, &value})
@@ -178,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(std::string_view(after).substr(0, 2) == utf16Mark && after.size() % 2 == 0,
                     "a UTF-16 file stays UTF-16 with its byte-order mark");
         if (plainValue && convertible)
-            fuzz::check(settings::readProfileText(file, section, key) == value, "a written value reads back");
+            fuzz::check(readBack(file, section, key) == value, "a written value reads back");
         return 0;
     }
     fuzz::check(utf8 == (std::string_view(after).substr(0, kUtf8Mark.size()) == kUtf8Mark),
@@ -188,6 +202,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "a write keeps every other line");
 
     if (plainValue && convertible)
-        fuzz::check(settings::readProfileText(file, section, key) == value, "a written value reads back");
+        fuzz::check(readBack(file, section, key) == value, "a written value reads back");
     return 0;
 }

@@ -15,18 +15,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto limitByte = input.ConsumeIntegral<std::uint8_t>();
     const std::optional<std::int32_t> limit =
         limitByte == 255 ? std::nullopt : std::optional<std::int32_t>(std::int32_t(limitByte) - 4);
-    const app::Text delimiter = input.ConsumeRandomLengthString(8);
-    const app::Text text = input.ConsumeRemainingBytesAsString();
+    const std::string delimiter = input.ConsumeRandomLengthString(8);
+    const std::string text = input.ConsumeRemainingBytesAsString();
 
-    const app::TextArray all = app::splitText(text, delimiter);
-    const app::TextArray limited = app::splitText(text, delimiter, limit);
+    using app::GbkText;
+    const std::vector<std::string> all =
+        fuzz::bytesOf(app::splitText(GbkText::fromBytes(text), GbkText::fromBytes(delimiter)));
+    const std::vector<std::string> limited =
+        fuzz::bytesOf(app::splitText(GbkText::fromBytes(text), GbkText::fromBytes(delimiter), limit));
 
     if (text.empty()) {
         fuzz::check(all.empty() && limited.empty(), "an empty text gives no pieces");
         return 0;
     }
     if (delimiter.empty()) {
-        fuzz::check(all == app::TextArray{text}, "an empty delimiter gives the whole text");
+        fuzz::check(all == std::vector<std::string>{text}, "an empty delimiter gives the whole text");
     } else {
         fuzz::checkSplit(text, delimiter, all);
     }

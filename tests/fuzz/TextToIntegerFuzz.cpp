@@ -12,7 +12,7 @@
 
 namespace {
 
-bool isAscii(const app::Text& text)
+bool isAscii(const std::string& text)
 {
     for (const char c : text)
         if (fuzz::isLeadByte(c))
@@ -21,9 +21,9 @@ bool isAscii(const app::Text& text)
 }
 
 /** Printable ASCII as GBK full-width forms (row 3, and the ideographic space); the rest unchanged. */
-app::Text fullWidth(const app::Text& ascii)
+std::string fullWidth(const std::string& ascii)
 {
-    app::Text wide;
+    std::string wide;
     for (const char c : ascii) {
         if (c == ' ')
             wide += "\xA1\xA1";
@@ -35,21 +35,26 @@ app::Text fullWidth(const app::Text& ascii)
     return wide;
 }
 
+std::int32_t integerOf(const std::string& gbkBytes)
+{
+    return app::textToInteger(app::GbkText::fromBytes(gbkBytes));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const app::Text text(reinterpret_cast<const char*>(data), size);
-    const std::int32_t value = app::textToInteger(text);
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::int32_t value = integerOf(text);
 
     const std::size_t zero = text.find('\0');
-    if (zero != app::Text::npos)
-        fuzz::check(app::textToInteger(text.substr(0, zero)) == value, "bytes after a zero byte are ignored");
-    fuzz::check(app::textToInteger(text + '\0' + text) == value, "bytes after a zero byte are ignored");
+    if (zero != std::string::npos)
+        fuzz::check(integerOf(text.substr(0, zero)) == value, "bytes after a zero byte are ignored");
+    fuzz::check(integerOf(text + '\0' + text) == value, "bytes after a zero byte are ignored");
 
     if (!isAscii(text))
         return 0;
-    fuzz::check(app::textToInteger(fullWidth(text)) == value, "full-width forms read like ASCII");
+    fuzz::check(integerOf(fullWidth(text)) == value, "full-width forms read like ASCII");
     errno = 0;
     const long long reference = std::strtoll(text.c_str(), nullptr, 10);
     if (errno == 0 && reference >= std::numeric_limits<std::int32_t>::min() &&

@@ -15,7 +15,7 @@
 
 namespace {
 
-app::Text asRead(const app::Text& text)
+std::string asRead(const std::string& text)
 {
     constexpr std::string_view mark = "\xEF\xBB\xBF";
     std::string_view content = text;
@@ -26,7 +26,7 @@ app::Text asRead(const app::Text& text)
                                          [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     if (!(marked || beyondAscii) || !app::isWellFormedUtf8(content))
         return text;
-    return app::utf8ToGbk(std::string(content));
+    return app::gbkFromUtf8(std::string(content)).bytes();
 }
 
 } // namespace
@@ -34,17 +34,18 @@ app::Text asRead(const app::Text& text)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const app::ByteBlock bytes(reinterpret_cast<const char*>(data), size);
-    const app::TextArray words = voice::readWordList(bytes);
+    const std::vector<std::string> words = fuzz::bytesOf(voice::readWordList(bytes));
 
-    fuzz::check(voice::readWordList(bytes + '\0' + "x\r\ny\r\n") == words, "a zero byte ends the file");
-    const app::Text text = asRead(bytes.substr(0, bytes.find('\0')));
+    fuzz::check(fuzz::bytesOf(voice::readWordList(bytes + '\0' + "x\r\ny\r\n")) == words,
+                "a zero byte ends the file");
+    const std::string text = asRead(bytes.substr(0, bytes.find('\0')));
     if (text.empty()) {
         fuzz::check(words.empty(), "an empty file gives no words");
         return 0;
     }
     std::size_t at = 0;
-    for (const app::Text& word : words) {
-        fuzz::check(word.find('\0') == app::Text::npos, "no entry holds a zero byte");
+    for (const std::string& word : words) {
+        fuzz::check(word.find('\0') == std::string::npos, "no entry holds a zero byte");
         fuzz::check(text.compare(at, word.size(), word) == 0, "each line is the text up to its line end");
         for (std::size_t c = at; c < at + word.size(); c += fuzz::isLeadByte(text[c]) ? 2 : 1)
             fuzz::check(text[c] != '\n', "no line feed at a character start stays inside a line");

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QtTest>
 
-#include "Gbk.h"
 #include "QuietFakes.h"
 #include "app/AppState.h"
 #include "app/EditBoxes.h"
@@ -44,14 +43,14 @@ private slots:
 
         // Writes as the window makes them: readings appended one by one, the box emptied now and
         // then, now and then a whole new content; painting and deferred work run in between.
-        const app::Text readings[] = {testsupport::gbk("xing  "), testsupport::gbk("hang  "),
-                                      testsupport::gbk("heng  "), testsupport::gbk("中  ")};
+        const QString readings[] = {QStringLiteral("xing  "), QStringLiteral("hang  "),
+                                    QStringLiteral("heng  "), QStringLiteral("中  ")};
         long baselineKb = 0, highestKb = 0, lastKb = 0;
         for (int n = 0; n < kWrites; ++n) {
             if (n % 40 == 39)
                 output->setContent({});
             else if (n % 40 == 20)
-                output->setContent(testsupport::gbk("第" + std::to_string(n) + "次"));
+                output->setContent(QStringLiteral("第%1次").arg(n));
             else
                 output->append(readings[n % 4]);
             if (n % 20 == 19)

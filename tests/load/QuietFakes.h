@@ -18,13 +18,13 @@ namespace loadtest {
 class CountingHost : public app::HostServices
 {
 public:
-    bool setClipboardText(const app::Text&) override { return ++clipboard, true; }
+    bool setClipboardText(const QString&) override { return ++clipboard, true; }
     void clearClipboard() override { ++clears; }
-    std::int32_t messageBox(const app::Text&, app::MessageBoxStyle, const app::Text&) override
+    std::int32_t messageBox(const QString&, app::MessageBoxStyle, const QString&) override
     {
         return ++messages, app::kOk;
     }
-    bool runProgram(const app::Text&, bool, std::int32_t) override { return ++programs, false; }
+    bool runProgram(const app::GbkText&, bool, std::int32_t) override { return ++programs, false; }
 
     long clipboard = 0, clears = 0, messages = 0, programs = 0;
 };

@@ -22,6 +22,7 @@
 #include "app/AppState.h"
 #include "app/EditBoxes.h"
 #include "app/Files.h"
+#include "app/GbkCodec.h"
 #include "app/WindowManager.h"
 #include "pinyin/MainWindow.h"
 #include "voice/RecognitionWindow.h"
@@ -41,7 +42,7 @@ constexpr qint64 kLongestClockGapMs = 3000;
 
 // Mixed phrases, as the recognizer delivers them: Chinese words and English commands, none of them a
 // trigger word, every one distinct so that a lost, doubled or swapped phrase shows.
-app::Text phrase(int n)
+std::string phrase(int n) // GBK bytes
 {
     return n % 2 ? testsupport::gbk("第" + std::to_string(n) + "句话") : "open file " + std::to_string(n);
 }
@@ -110,7 +111,7 @@ void RecognitionLoadTest::aThousandPhrasesInTenSecondsLandInOrderWhileTheClockTi
     });
 
     QPointer<voice::RecognitionWindow> window;
-    app::Text boxAtEnd;
+    std::string boxAtEnd; // GBK bytes, as the transcript file holds them
     fs::path transcriptPath;
     int delivered = 0;
     qint64 deliveredBy = -1;
@@ -142,7 +143,9 @@ void RecognitionLoadTest::aThousandPhrasesInTenSecondsLandInOrderWhileTheClockTi
             if (deliveredBy < 0)
                 deliveredBy = now;
             injector.stop();
-            boxAtEnd = window->findChild<app::TextEditBox*>(QStringLiteral("编辑框1"))->content();
+            boxAtEnd = app::gbkFromQString(
+                           window->findChild<app::TextEditBox*>(QStringLiteral("编辑框1"))->content())
+                           .bytes();
             transcriptPath = window->transcriptPath();
             window->close();
         }
@@ -158,7 +161,7 @@ void RecognitionLoadTest::aThousandPhrasesInTenSecondsLandInOrderWhileTheClockTi
                             .arg(deliveredBy)
                             .arg(kScheduleMs)));
 
-    app::Text expected;
+    std::string expected;
     for (int n = 0; n < kPhrases; ++n)
         expected += " " + phrase(n);
     if (boxAtEnd != expected) {

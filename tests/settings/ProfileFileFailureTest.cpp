@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Bytes.h"
+#include "ProfileBytes.h"
 #include "TemporaryFolder.h"
 #include "settings/ProfileFile.h"
 
@@ -65,7 +66,7 @@ protected:
     void expectUntouched()
     {
         EXPECT_EQ(readBytes(m_file), m_before);
-        EXPECT_EQ(settings::readProfileText(m_file, "sys", "sbfs"), "zh");
+        EXPECT_EQ(testsupport::readProfileBytes(m_file, "sys", "sbfs"), "zh");
         std::size_t entries = 0;
         for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_folder))
             ++entries;
@@ -81,7 +82,7 @@ protected:
 TEST_F(SettingsProfileFailedWrite, FailedRenameKeepsThePreviousFile)
 {
     g_failRename = true;
-    EXPECT_FALSE(settings::writeProfileText(m_file, "sys", "sbfs", std::string(5000, 'e')));
+    EXPECT_FALSE(testsupport::writeProfileBytes(m_file, "sys", "sbfs", std::string(5000, 'e')));
     g_failRename = false;
     expectUntouched();
 }
@@ -89,7 +90,7 @@ TEST_F(SettingsProfileFailedWrite, FailedRenameKeepsThePreviousFile)
 TEST_F(SettingsProfileFailedWrite, FullDiskKeepsThePreviousFile)
 {
     g_failWriteHalfWay = true;
-    EXPECT_FALSE(settings::writeProfileText(m_file, "sys", "sbfs", std::string(5000, 'e')));
+    EXPECT_FALSE(testsupport::writeProfileBytes(m_file, "sys", "sbfs", std::string(5000, 'e')));
     EXPECT_FALSE(g_failWriteHalfWay) << "the write never reached the disk";
     expectUntouched();
 }
@@ -97,9 +98,9 @@ TEST_F(SettingsProfileFailedWrite, FullDiskKeepsThePreviousFile)
 TEST_F(SettingsProfileFailedWrite, NextWriteSucceedsAfterAFailure)
 {
     g_failRename = true;
-    EXPECT_FALSE(settings::writeProfileText(m_file, "sys", "sbfs", "en"));
+    EXPECT_FALSE(testsupport::writeProfileBytes(m_file, "sys", "sbfs", "en"));
     g_failRename = false;
-    ASSERT_TRUE(settings::writeProfileText(m_file, "sys", "sbfs", "en"));
+    ASSERT_TRUE(testsupport::writeProfileBytes(m_file, "sys", "sbfs", "en"));
     EXPECT_EQ(readBytes(m_file), "; kept\r\n[sys]\r\nsbfs=en\r\nsbqy=sys\r\n[other]\r\nx=1\r\n");
 }
 

@@ -17,15 +17,16 @@
 
 #include "Bytes.h"
 #include "Gbk.h"
+#include "ProfileBytes.h"
 #include "TemporaryFolder.h"
 #include "settings/SettingsKeys.h"
 
 namespace fs = std::filesystem;
-using settings::readProfileText;
-using settings::writeProfileText;
 using testsupport::gbk;
 using testsupport::readBytes;
+using testsupport::readProfileBytes;
 using testsupport::writeBytes;
+using testsupport::writeProfileBytes;
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST_P(SettingsProfileRead, GivesTheStoredValueOrTheDefault)
 {
     const ReadCase& c = GetParam();
     writeBytes(m_file, c.file);
-    EXPECT_EQ(readProfileText(m_file, c.section, c.key, c.defaultValue), c.expected);
+    EXPECT_EQ(readProfileBytes(m_file, c.section, c.key, c.defaultValue), c.expected);
 }
 
 const std::string kLongValue(20000, 'x');
@@ -151,10 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SettingsProfileFiles, MissingOrUnusableFileGivesTheDefault)
 {
-    EXPECT_EQ(readProfileText(m_file, "sys", "sbfs", gbk("中文")), gbk("中文"));
-    EXPECT_EQ(readProfileText(m_file, "sys", "sbfs", ""), "");
-    EXPECT_EQ(readProfileText(m_folder, "sys", "sbfs", "D"), "D") << "a folder is no settings file";
-    EXPECT_EQ(readProfileText({}, "sys", "sbfs", "D"), "") << "no path at all reads as the empty text";
+    EXPECT_EQ(readProfileBytes(m_file, "sys", "sbfs", gbk("中文")), gbk("中文"));
+    EXPECT_EQ(readProfileBytes(m_file, "sys", "sbfs", ""), "");
+    EXPECT_EQ(readProfileBytes(m_folder, "sys", "sbfs", "D"), "D") << "a folder is no settings file";
+    EXPECT_EQ(readProfileBytes({}, "sys", "sbfs", "D"), "") << "no path at all reads as the empty text";
 }
 
 TEST_F(SettingsProfileFiles, FileCarriedFromAnotherMachine)
@@ -163,13 +164,13 @@ TEST_F(SettingsProfileFiles, FileCarriedFromAnotherMachine)
         SCOPED_TRACE(name);
         const fs::path file = fixture(name);
         ASSERT_TRUE(fs::exists(file));
-        EXPECT_EQ(readProfileText(file, "sys", "sbfs"), settings::kWordEnglish);
-        EXPECT_EQ(readProfileText(file, "sys", "sbqy"), settings::kWordProgramOnly);
-        EXPECT_EQ(readProfileText(file, "sys", "sfzdyx"), settings::kWordNo);
-        EXPECT_EQ(readProfileText(file, "sys", "zdzt"), settings::kWordTrue);
-        EXPECT_EQ(readProfileText(file, "sys", "sxhzdkq"), "");
-        EXPECT_EQ(readProfileText(file, "sys", "ltcx"), gbk("\"C:\\Program Files\\聊天\\chat.exe\" -q"));
-        EXPECT_EQ(readProfileText(file, "Window", "LEFT"), "10");
+        EXPECT_EQ(readProfileBytes(file, "sys", "sbfs"), settings::kWordEnglish);
+        EXPECT_EQ(readProfileBytes(file, "sys", "sbqy"), settings::kWordProgramOnly);
+        EXPECT_EQ(readProfileBytes(file, "sys", "sfzdyx"), settings::kWordNo);
+        EXPECT_EQ(readProfileBytes(file, "sys", "zdzt"), settings::kWordTrue);
+        EXPECT_EQ(readProfileBytes(file, "sys", "sxhzdkq"), "");
+        EXPECT_EQ(readProfileBytes(file, "sys", "ltcx"), gbk("\"C:\\Program Files\\聊天\\chat.exe\" -q"));
+        EXPECT_EQ(readProfileBytes(file, "Window", "LEFT"), "10");
     }
 }
 
@@ -200,7 +201,7 @@ TEST_P(SettingsProfileWrite, ChangesOnlyTheValue)
     const WriteCase& c = GetParam();
     if (c.before)
         writeBytes(m_file, *c.before);
-    ASSERT_TRUE(writeProfileText(m_file, c.section, c.key, c.value));
+    ASSERT_TRUE(writeProfileBytes(m_file, c.section, c.key, c.value));
     EXPECT_EQ(readBytes(m_file), c.after);
 }
 
@@ -254,18 +255,18 @@ TEST_F(SettingsProfileFiles, KeepsEveryOtherLineOfACarriedFile)
         const bool utf8 = original.rfind(kMark, 0) == 0;
         const auto inFile = [&](const std::string& utf8Text) { return utf8 ? utf8Text : gbk(utf8Text); };
 
-        ASSERT_TRUE(writeProfileText(m_file, "sys", "sbfs", settings::kWordChinese));
+        ASSERT_TRUE(writeProfileBytes(m_file, "sys", "sbfs", settings::kWordChinese));
         std::string expected = original;
         const std::string oldLine = inFile("SBFS = 英文\r\n");
         expected.replace(expected.find(oldLine), oldLine.size(), inFile("SBFS =中文\r\n"));
         EXPECT_EQ(readBytes(m_file), expected);
 
-        ASSERT_TRUE(writeProfileText(m_file, "sys", "sxhzdkq", settings::kWordTrue));
+        ASSERT_TRUE(writeProfileBytes(m_file, "sys", "sxhzdkq", settings::kWordTrue));
         const std::string lastEntry = inFile("sbfs=中文\r\n\r\n[window]");
         expected.replace(expected.find(lastEntry), lastEntry.size(),
                          inFile("sbfs=中文\r\nsxhzdkq=真\r\n\r\n[window]"));
         EXPECT_EQ(readBytes(m_file), expected);
-        EXPECT_EQ(readProfileText(m_file, "sys", "sxhzdkq"), settings::kWordTrue);
+        EXPECT_EQ(readProfileBytes(m_file, "sys", "sxhzdkq"), settings::kWordTrue);
     }
 }
 
@@ -285,14 +286,14 @@ TEST_F(SettingsProfileFiles, GbkValuesRoundTrip)
         "",
     };
     for (const std::string& value : values) {
-        ASSERT_TRUE(writeProfileText(m_file, "sys", "v", value));
-        EXPECT_EQ(readProfileText(m_file, "sys", "v", "D"), value);
+        ASSERT_TRUE(writeProfileBytes(m_file, "sys", "v", value));
+        EXPECT_EQ(readProfileBytes(m_file, "sys", "v", "D"), value);
     }
     for (const std::string& section : {gbk("乚段"), gbk("丄"), std::string("Sys2")}) {
-        ASSERT_TRUE(writeProfileText(m_file, section, "k", section));
-        EXPECT_EQ(readProfileText(m_file, section, "K"), section);
+        ASSERT_TRUE(writeProfileBytes(m_file, section, "k", section));
+        EXPECT_EQ(readProfileBytes(m_file, section, "K"), section);
     }
-    EXPECT_EQ(readProfileText(m_file, gbk("乤"), "k", "D"), "D");
+    EXPECT_EQ(readProfileBytes(m_file, gbk("乤"), "k", "D"), "D");
 }
 
 struct RefusedCase
@@ -317,10 +318,10 @@ TEST_P(SettingsProfileRefusedWrite, LeavesTheFileAsItWas)
     const RefusedCase& c = GetParam();
     const std::string before = gbk("[sys]\r\nsbfs=中文\r\n");
     writeBytes(m_file, before);
-    EXPECT_FALSE(writeProfileText(m_file, c.section, c.key, c.value));
+    EXPECT_FALSE(writeProfileBytes(m_file, c.section, c.key, c.value));
     EXPECT_EQ(readBytes(m_file), before);
-    EXPECT_EQ(readProfileText(m_file, "sys", "sbfs"), gbk("中文"));
-    EXPECT_EQ(readProfileText(m_file, "other", "zdzt", "D"), "D");
+    EXPECT_EQ(readProfileBytes(m_file, "sys", "sbfs"), gbk("中文"));
+    EXPECT_EQ(readProfileBytes(m_file, "other", "zdzt", "D"), "D");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -345,24 +346,24 @@ TEST_F(SettingsProfileFiles, FollowsTheFileRules)
     // a read-only file stays as it is, also for root
     writeBytes(m_file, "[sys]\r\nsbfs=a\r\n");
     fs::permissions(m_file, fs::perms::owner_read | fs::perms::group_read);
-    EXPECT_FALSE(writeProfileText(m_file, "sys", "sbfs", "b"));
+    EXPECT_FALSE(writeProfileBytes(m_file, "sys", "sbfs", "b"));
     EXPECT_EQ(readBytes(m_file), "[sys]\r\nsbfs=a\r\n");
 
     // permissions survive the replacement
     fs::permissions(m_file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    ASSERT_TRUE(writeProfileText(m_file, "sys", "sbfs", "b"));
+    ASSERT_TRUE(writeProfileBytes(m_file, "sys", "sbfs", "b"));
     EXPECT_EQ(fs::status(m_file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
     // a symbolic link is written through and stays a link
     const fs::path link = m_folder / "link.ini";
     fs::create_symlink(m_file, link);
-    ASSERT_TRUE(writeProfileText(link, "sys", "sbfs", "c"));
+    ASSERT_TRUE(writeProfileBytes(link, "sys", "sbfs", "c"));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(readBytes(m_file), "[sys]\r\nsbfs=c\r\n");
 
     // a folder in the file's place is refused
-    EXPECT_FALSE(writeProfileText(m_folder, "sys", "sbfs", "x"));
+    EXPECT_FALSE(writeProfileBytes(m_folder, "sys", "sbfs", "x"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -389,24 +390,24 @@ TEST_P(SettingsProfileUtf16, ReadsAndWritesInUtf16Only)
     const bool littleEndian = GetParam();
     writeBytes(m_file,
                utf16("; 说明\r\n[sys]\r\nsbfs=英文\r\nltcx=\"C:\\聊天\\chat.exe\"\r\n", littleEndian));
-    EXPECT_EQ(readProfileText(m_file, "sys", "sbfs"), settings::kWordEnglish);
-    EXPECT_EQ(readProfileText(m_file, "SYS", "ltcx"), gbk("C:\\聊天\\chat.exe"));
+    EXPECT_EQ(readProfileBytes(m_file, "sys", "sbfs"), settings::kWordEnglish);
+    EXPECT_EQ(readProfileBytes(m_file, "SYS", "ltcx"), gbk("C:\\聊天\\chat.exe"));
 
-    ASSERT_TRUE(writeProfileText(m_file, "sys", "sbfs", settings::kWordChinese));
-    ASSERT_TRUE(writeProfileText(m_file, "sys", "zdzt", settings::kWordTrue));
-    ASSERT_TRUE(writeProfileText(m_file, gbk("其他"), "k", gbk("值")));
+    ASSERT_TRUE(writeProfileBytes(m_file, "sys", "sbfs", settings::kWordChinese));
+    ASSERT_TRUE(writeProfileBytes(m_file, "sys", "zdzt", settings::kWordTrue));
+    ASSERT_TRUE(writeProfileBytes(m_file, gbk("其他"), "k", gbk("值")));
     EXPECT_EQ(readBytes(m_file),
               utf16("; 说明\r\n[sys]\r\nsbfs=中文\r\nltcx=\"C:\\聊天\\chat.exe\"\r\nzdzt=真\r\n"
                     "\r\n[其他]\r\nk=值\r\n",
                     littleEndian));
-    EXPECT_EQ(readProfileText(m_file, "sys", "sbfs"), settings::kWordChinese);
+    EXPECT_EQ(readProfileBytes(m_file, "sys", "sbfs"), settings::kWordChinese);
 }
 
 TEST_P(SettingsProfileUtf16, BrokenUtf16IsLeftAlone)
 {
     const std::string odd = utf16("[sys]\r\nsbfs=英文\r\n", GetParam()) + "x";
     writeBytes(m_file, odd);
-    EXPECT_FALSE(writeProfileText(m_file, "sys", "sbfs", settings::kWordChinese));
+    EXPECT_FALSE(writeProfileBytes(m_file, "sys", "sbfs", settings::kWordChinese));
     EXPECT_EQ(readBytes(m_file), odd);
 }
 
@@ -421,23 +422,22 @@ INSTANTIATE_TEST_SUITE_P(ByteOrders, SettingsProfileUtf16, ::testing::Values(tru
 TEST_F(SettingsProfileFiles, SeveralValuesInOneWrite)
 {
     writeBytes(m_file, gbk("; 注\r\n[sys]\r\nsbqy=系统\r\n"));
-    const settings::ProfileEntry entries[] = {
-        {"sbfs", gbk("英文")}, {"sbqy", gbk("程序本身")}, {"sfzdyx", gbk("不好")}, {"zdzt", gbk("真")}};
-    ASSERT_TRUE(settings::writeProfileTexts(m_file, "sys", entries));
+    ASSERT_TRUE(writeProfileBytes(
+        m_file, "sys",
+        {{"sbfs", gbk("英文")}, {"sbqy", gbk("程序本身")}, {"sfzdyx", gbk("不好")}, {"zdzt", gbk("真")}}));
     EXPECT_EQ(readBytes(m_file),
               gbk("; 注\r\n[sys]\r\nsbqy=程序本身\r\nsbfs=英文\r\nsfzdyx=不好\r\nzdzt=真\r\n"));
 
-    const settings::ProfileEntry withABadOne[] = {{"sbfs", gbk("中文")}, {"zdzt", "x\r\n[other]"}};
-    EXPECT_FALSE(settings::writeProfileTexts(m_file, "sys", withABadOne));
-    EXPECT_EQ(readProfileText(m_file, "sys", "sbfs"), gbk("英文")) << "one bad value refuses them all";
+    EXPECT_FALSE(writeProfileBytes(m_file, "sys", {{"sbfs", gbk("中文")}, {"zdzt", "x\r\n[other]"}}));
+    EXPECT_EQ(readProfileBytes(m_file, "sys", "sbfs"), gbk("英文")) << "one bad value refuses them all";
 }
 
 TEST_F(SettingsProfileFiles, AFifoIsNeitherOpenedNorWaitedFor)
 {
     ASSERT_EQ(::mkfifo(m_file.c_str(), 0600), 0);
     auto reading = std::async(std::launch::async, [&] {
-        return std::pair(readProfileText(m_file, "sys", "sbfs", "D"),
-                         writeProfileText(m_file, "sys", "sbfs", "x"));
+        return std::pair(readProfileBytes(m_file, "sys", "sbfs", "D"),
+                         writeProfileBytes(m_file, "sys", "sbfs", "x"));
     });
     if (reading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
         // a writer releases the blocked reader, so the test ends instead of hanging
@@ -456,9 +456,9 @@ TEST_F(SettingsProfileFiles, AHugeFileIsLeftAlone)
 {
     std::string huge = "[sys]\r\nsbfs=" + std::string(settings::kMaxProfileFileBytes, 'x') + "\r\n";
     writeBytes(m_file, huge);
-    EXPECT_EQ(readProfileText(m_file, "sys", "sbfs", "D"), "D");
+    EXPECT_EQ(readProfileBytes(m_file, "sys", "sbfs", "D"), "D");
     errno = 0;
-    EXPECT_FALSE(writeProfileText(m_file, "sys", "sbfs", "y"));
+    EXPECT_FALSE(writeProfileBytes(m_file, "sys", "sbfs", "y"));
     EXPECT_EQ(errno, EFBIG);
     EXPECT_EQ(fs::file_size(m_file), huge.size());
 }

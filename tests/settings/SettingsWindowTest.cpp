@@ -21,6 +21,7 @@
 #include "Bytes.h"
 #include "Control.h"
 #include "Gbk.h"
+#include "ProfileBytes.h"
 #include "app/AppState.h"
 #include "app/Files.h"
 #include "app/GbkCodec.h"
@@ -43,13 +44,12 @@ class FakeHost : public app::HostServices
 public:
     struct Shown
     {
-        app::Text content;
+        QString content;
         app::MessageBoxStyle style;
-        app::Text title;
+        QString title;
     };
 
-    std::int32_t messageBox(const app::Text& content, app::MessageBoxStyle style,
-                            const app::Text& title) override
+    std::int32_t messageBox(const QString& content, app::MessageBoxStyle style, const QString& title) override
     {
         shown.push_back({content, style, title});
         if (whileShown)
@@ -121,7 +121,7 @@ private:
         const std::pair<const char*, QString> values[] = {
             {"sbfs", language}, {"sbqy", scope}, {"sfzdyx", startOnOpen}, {"zdzt", autoPaste}};
         for (const auto& [key, value] : values)
-            QVERIFY(settings::writeProfileText(m_file, "sys", key, gbk(value)));
+            QVERIFY(testsupport::writeProfileBytes(m_file, "sys", key, gbk(value)));
     }
 
     std::optional<QTemporaryDir> m_folder;
@@ -330,9 +330,9 @@ private slots:
         QTest::mouseClick(control<QPushButton>(window, "按钮1"), Qt::LeftButton);
 
         QCOMPARE(m_host.shown.size(), size_t(1));
-        QCOMPARE(m_host.shown[0].content, gbk("设置成功!!"));
+        QCOMPARE(m_host.shown[0].content, QStringLiteral("设置成功!!"));
         QCOMPARE(m_host.shown[0].style, app::kStyleInformation);
-        QCOMPARE(m_host.shown[0].title, gbk("成功"));
+        QCOMPARE(m_host.shown[0].title, QStringLiteral("成功"));
         QVERIFY2(openWhileShown, "the window was gone before the message box");
         // the new keys follow the others in the order they were written
         QCOMPARE(fileWhileShown,
@@ -407,7 +407,7 @@ private slots:
         QTest::mouseClick(control<QPushButton>(window, "按钮1"), Qt::LeftButton);
 
         QCOMPARE(m_host.shown.size(), size_t(1));
-        const QString shown = app::gbkToQString(m_host.shown[0].content);
+        const QString shown = m_host.shown[0].content;
         QVERIFY2(!shown.contains(QStringLiteral("设置成功")), qPrintable(shown));
         QVERIFY2(shown.contains(QString::fromStdString(m_file.string())), qPrintable(shown));
         QVERIFY2(shown.contains(reason), qPrintable(shown));
@@ -425,8 +425,8 @@ private slots:
             fs::permissions(m_file, fs::perms::owner_read | fs::perms::owner_write);
         QTest::mouseClick(control<QPushButton>(window, "按钮1"), Qt::LeftButton);
         QCOMPARE(m_host.shown.size(), size_t(2));
-        QCOMPARE(m_host.shown[1].content, gbk("设置成功!!"));
-        QCOMPARE(settings::readProfileText(m_file, "sys", "sbfs"), gbk("英文"));
+        QCOMPARE(m_host.shown[1].content, QStringLiteral("设置成功!!"));
+        QCOMPARE(testsupport::readProfileBytes(m_file, "sys", "sbfs"), gbk("英文"));
         QTRY_VERIFY(window.isNull());
     }
 
@@ -481,7 +481,7 @@ private slots:
         QWidget* window = open();
         QCOMPARE(box(window, "组合框1")->currentIndex(), 1);
         QTest::mouseClick(control<QPushButton>(window, "按钮1"), Qt::LeftButton);
-        QCOMPARE(settings::readProfileText(m_file, "sys", "sbfs"), gbk("英文"));
+        QCOMPARE(testsupport::readProfileBytes(m_file, "sys", "sbfs"), gbk("英文"));
         app::useRunDirectory(previous);
     }
 };

@@ -7,7 +7,6 @@
 #include <QTest>
 
 #include "FakeSpeechEngine.h"
-#include "Gbk.h"
 #include "app/EditBoxes.h"
 #include "app/HostServices.h"
 #include "speech/SpeechVoice.h"
@@ -212,13 +211,13 @@ private slots:
         QFETCH(QString, after);
         Window w(kVoices);
         w.output->blockSignals(true);
-        w.output->setContent(testsupport::gbk(before));
+        w.output->setContent(before);
         w.output->blockSignals(false);
         w.rate->setValue(5);
         if (how == "set")
-            w.output->setContent(testsupport::gbk(after));
+            w.output->setContent(after);
         else if (how == "append")
-            w.output->append(testsupport::gbk(after.mid(before.size())));
+            w.output->append(after.mid(before.size()));
         else
             QTest::keyClicks(w.output, after.mid(before.size()));
         QCOMPARE(*w.log, (CallLog{"clipboard", "purge", "rate 312", "speak " + after.toStdString()}));

@@ -11,8 +11,8 @@ namespace voicetest {
 /** What the recognizers made by a test were asked to do, and in which order. */
 struct RecognizerJournal
 {
-    std::vector<std::string> calls; ///< "start 0 1", "words 3", "stop", "train", "destroyed"
-    std::vector<app::TextArray> wordLists;
+    std::vector<std::string> calls;                  ///< "start 0 1", "words 3", "stop", "train", "destroyed"
+    std::vector<std::vector<std::string>> wordLists; ///< each list's phrases as GBK bytes
     /** Runs inside each call, after it was recorded: lets a test look at the window at that moment. */
     std::function<void(const std::string& call)> onCall;
     class FakeRecognizer* live = nullptr;
@@ -48,9 +48,11 @@ public:
         m_loading = m_journal.loadsInBackground;
         return true;
     }
-    bool setWordList(const app::TextArray& words) override
+    bool setWordList(const app::GbkTexts& words) override
     {
-        m_journal.wordLists.push_back(words);
+        std::vector<std::string>& list = m_journal.wordLists.emplace_back();
+        for (const app::GbkText& word : words)
+            list.push_back(word.bytes());
         record("words " + std::to_string(words.size()));
         return m_started;
     }
@@ -81,13 +83,13 @@ public:
         raiseStartFinished(listening);
     }
 
-    /** Delivers phrases one after the other, as one notification does: none after a stop. */
-    void hear(const std::vector<app::Text>& phrases)
+    /** Delivers phrases (GBK bytes) one after the other, as one notification does: none after a stop. */
+    void hear(const std::vector<std::string>& phrases)
     {
-        for (const app::Text& phrase : phrases) {
+        for (const std::string& phrase : phrases) {
             if (!m_started)
                 return;
-            raiseRecognized(phrase);
+            raiseRecognized(app::GbkText::fromBytes(phrase));
         }
     }
 

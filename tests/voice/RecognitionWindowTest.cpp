@@ -20,11 +20,13 @@
 #include "Bytes.h"
 #include "FakeRecognizer.h"
 #include "Gbk.h"
+#include "ProfileBytes.h"
 #include "TemporaryFolder.h"
 #include "VoiceFakes.h"
 #include "app/AppState.h"
 #include "app/EditBoxes.h"
 #include "app/Files.h"
+#include "app/GbkCodec.h"
 #include "app/TextOps.h"
 #include "app/WindowManager.h"
 #include "settings/ProfileFile.h"
@@ -36,8 +38,9 @@
 #include "voice/WordListFile.h"
 
 namespace fs = std::filesystem;
-using app::Text;
+using testsupport::bytesOf;
 using testsupport::gbk;
+using testsupport::gbkBytes;
 using testsupport::readBytes;
 using testsupport::writeBytes;
 
@@ -122,6 +125,8 @@ private:
     QPushButton* button(const char* name) const;
     QCheckBox* autoStartBox() const;
     app::TextEditBox* transcriptBox() const;
+    /** The transcript box's content as the transcript file holds it: GBK bytes. */
+    std::string transcriptBytes() const;
     voicetest::FakeRecognizer* recognizer() const { return m_journal.live; }
 
     std::unique_ptr<testsupport::TemporaryFolder> m_runFolder;
@@ -187,6 +192,11 @@ QPushButton* RecognitionWindowTest::button(const char* name) const
 QCheckBox* RecognitionWindowTest::autoStartBox() const
 {
     return m_window->findChild<QCheckBox*>(QStringLiteral("选择框1"));
+}
+
+std::string RecognitionWindowTest::transcriptBytes() const
+{
+    return app::gbkFromQString(transcriptBox()->content()).bytes();
 }
 
 app::TextEditBox* RecognitionWindowTest::transcriptBox() const
@@ -294,8 +304,8 @@ void RecognitionWindowTest::creationReadsTheSettings()
     openWindow();
 
     const app::AppState& state = app::appState();
-    QCOMPARE(QByteArray::fromStdString(state.languageCode), languageCode);
-    QCOMPARE(QByteArray::fromStdString(state.scopeCode), scopeCode);
+    QCOMPARE(QByteArray::fromStdString(state.languageCode.bytes()), languageCode);
+    QCOMPARE(QByteArray::fromStdString(state.scopeCode.bytes()), scopeCode);
     QCOMPARE(autoStartBox()->isChecked(), ticked);
     QCOMPARE(button("按钮1")->text(), caption);
     QCOMPARE(state.recognitionActive, calls.isEmpty() ? 0 : 1);
@@ -304,7 +314,7 @@ void RecognitionWindowTest::creationReadsTheSettings()
         made << QString::fromStdString(call);
     QCOMPARE(made, calls);
     QCOMPARE(state.settingsPath, m_runDir / "test.ini");
-    QCOMPARE(state.commandWords, app::TextArray());
+    QCOMPARE(bytesOf(state.commandWords), std::vector<std::string>());
     // Reading creates no settings file.
     QCOMPARE(fs::exists(m_runDir / "test.ini"), !ini.isEmpty());
 }
@@ -317,20 +327,20 @@ void RecognitionWindowTest::creationRunsInOrderAndRegistersTheHotkeyLast()
     const std::string words = gbk(QStringLiteral("打开 记事本\r\n\r\ngo forward\r\n"));
     writeBytes(m_runDir / "db" / "db.txt", words);
 
-    const Text before = app::currentDateTimeText().bytes();
+    const app::GbkText before = app::currentDateTimeText();
     openWindow();
-    const Text after = app::currentDateTimeText().bytes();
+    const app::GbkText after = app::currentDateTimeText();
 
     const app::AppState& state = app::appState();
     QVERIFY(state.openingStamp == before || state.openingStamp == after);
-    QCOMPARE(m_window->transcriptPath(), m_runDir / app::nativeName(state.openingStamp + ".txt"));
-    QCOMPARE(state.autoPaste, gbk(QStringLiteral("真")));
-    QCOMPARE(state.autoStartOnShow, gbk(QStringLiteral("假")));
-    QCOMPARE(state.autoStartOnOpen, gbk(QStringLiteral("是的")));
-    QCOMPARE(state.chatCommandLine, Text("/usr/local/bin/chat --quiet"));
+    QCOMPARE(m_window->transcriptPath(), m_runDir / app::nativeName(state.openingStamp + gbkBytes(".txt")));
+    QCOMPARE(state.autoPaste.bytes(), gbk(QStringLiteral("真")));
+    QCOMPARE(state.autoStartOnShow.bytes(), gbk(QStringLiteral("假")));
+    QCOMPARE(state.autoStartOnOpen.bytes(), gbk(QStringLiteral("是的")));
+    QCOMPARE(state.chatCommandLine.bytes(), std::string("/usr/local/bin/chat --quiet"));
     QCOMPARE(state.commandWordsFile, words);
-    const app::TextArray expected{gbk(QStringLiteral("打开 记事本")), "", "go forward"};
-    QCOMPARE(state.commandWords, expected);
+    const std::vector<std::string> expected{gbk(QStringLiteral("打开 记事本")), "", "go forward"};
+    QCOMPARE(bytesOf(state.commandWords), expected);
 
     // The recognizer started with the codes and got the list; only then the hotkey was registered.
     QCOMPARE(m_journal.calls, (std::vector<std::string>{"start 1 0", "words 3"}));
@@ -363,8 +373,8 @@ void RecognitionWindowTest::dbFolderIsCreatedOnlyWhenMissing()
     writeSettings(QStringLiteral("[sys]\r\nsfzdyx=是的\r\nltcx=\r\n"));
     openWindow();
     QCOMPARE(readBytes(m_runDir / "db"), std::string("not a folder"));
-    QCOMPARE(app::appState().commandWords, app::TextArray());
-    QCOMPARE(m_journal.wordLists.back(), app::TextArray());
+    QCOMPARE(bytesOf(app::appState().commandWords), std::vector<std::string>());
+    QCOMPARE(m_journal.wordLists.back(), std::vector<std::string>());
     QCOMPARE(app::appState().chatCommandLine, voice::defaultChatCommandLine());
 }
 
@@ -373,16 +383,16 @@ void RecognitionWindowTest::phrasesAreAppendedAndSavedByteForByte()
     writeSettings(QStringLiteral("[sys]\r\nsfzdyx=是的\r\n"));
     openWindow();
     const fs::path file = m_window->transcriptPath();
-    QCOMPARE(file.filename(), app::nativeName(app::appState().openingStamp + ".txt"));
+    QCOMPARE(file.filename(), app::nativeName(app::appState().openingStamp + gbkBytes(".txt")));
 
     recognizer()->hear({"first", "second"});
-    QCOMPARE(transcriptBox()->content(), Text(" first second"));
+    QCOMPARE(transcriptBytes(), std::string(" first second"));
     QCOMPARE(readBytes(file), std::string(" first second"));
 
     recognizer()->hear({""});
     QCOMPARE(readBytes(file), std::string(" first second "));
 
-    const Text chinese = gbk(QStringLiteral("打开记事本"));
+    const std::string chinese = gbk(QStringLiteral("打开记事本"));
     recognizer()->hear({chinese});
     QCOMPARE(readBytes(file), " first second  " + chinese);
     QCOMPARE(transcriptBox()->toPlainText(), QStringLiteral(" first second  打开记事本"));
@@ -424,7 +434,7 @@ void RecognitionWindowTest::anUnwritableTranscriptIsRetriedAtTheNextChange()
     fs::remove(file);
     fs::create_directory(file);
     recognizer()->hear({"one"});
-    QCOMPARE(transcriptBox()->content(), Text(" zero one"));
+    QCOMPARE(transcriptBytes(), std::string(" zero one"));
     QVERIFY(fs::is_directory(file));
     QVERIFY2(m_window->windowTitle().contains(QStringLiteral("记录未保存")),
              qPrintable(m_window->windowTitle()));
@@ -465,7 +475,7 @@ void RecognitionWindowTest::closingWithTheLastChangeUnsavedKeepsTheText()
     writeSettings(QStringLiteral("[sys]\r\nsfzdyx=是的\r\n"));
     openWindow();
     const fs::path file = m_window->transcriptPath();
-    const Text chinese = gbk(QStringLiteral("一句话"));
+    const std::string chinese = gbk(QStringLiteral("一句话"));
     recognizer()->hear({"saved"});
     fs::permissions(file, fs::perms::owner_read); // refused from now on, also for root
     recognizer()->hear({chinese});
@@ -475,7 +485,7 @@ void RecognitionWindowTest::closingWithTheLastChangeUnsavedKeepsTheText()
     m_window->setAttribute(Qt::WA_DeleteOnClose); // as the window manager opens it
     m_window->close();
     QTRY_VERIFY2(m_window.isNull(), "the window did not close");
-    const Text text = " saved " + chinese;
+    const std::string text = " saved " + chinese;
     const fs::path rescue = unsavedFolder / file.filename();
     QCOMPARE(m_log.empty(), false);
     const std::string message = m_log.back();
@@ -530,7 +540,7 @@ void RecognitionWindowTest::filesThatAreNoFilesCountAsMissing()
     opened = true;
     watchdog.join();
     QVERIFY2(!blocked, "opening the window waited for a writer of a FIFO");
-    QCOMPARE(app::appState().commandWords, app::TextArray());
+    QCOMPARE(bytesOf(app::appState().commandWords), std::vector<std::string>());
     QCOMPARE(button("按钮1")->text(), QStringLiteral("开启(&A)"));
 }
 
@@ -554,12 +564,13 @@ void RecognitionWindowTest::aHugeWordListIsReadOnlyAsFarAsItIsUsed()
     QVERIFY2(grownMegabytes < 100,
              qPrintable(QStringLiteral("the window took %1 MB more").arg(grownMegabytes)));
     QCOMPARE(m_journal.wordLists.size(), size_t(1));
-    const app::TextArray& words = m_journal.wordLists.back();
+    const std::vector<std::string>& words = m_journal.wordLists.back();
     QVERIFY(!words.empty());
     QVERIFY(words.size() <= voice::kMaxWordListPhrases);
-    QCOMPARE(words.front(), Text("open file 0"));
-    for (const Text& phrase : words)
-        QVERIFY2(phrase.rfind("open file ", 0) == 0 && phrase.find('\r') == Text::npos, phrase.c_str());
+    QCOMPARE(words.front(), std::string("open file 0"));
+    for (const std::string& phrase : words)
+        QVERIFY2(phrase.rfind("open file ", 0) == 0 && phrase.find('\r') == std::string::npos,
+                 phrase.c_str());
     QVERIFY(app::appState().commandWordsFile.size() <= voice::kMaxWordListBytes);
 }
 
@@ -569,7 +580,7 @@ void RecognitionWindowTest::aSecondOpeningInTheSameSecondKeepsTheFirstTranscript
     // Two openings fall into the same second nearly always; try again across a second boundary.
     for (int attempt = 0; attempt < 5; ++attempt) {
         openWindow();
-        const Text firstStamp = app::appState().openingStamp;
+        const app::GbkText firstStamp = app::appState().openingStamp;
         const fs::path firstFile = m_window->transcriptPath();
         recognizer()->hear({"earlier"});
         delete m_window.data();
@@ -580,7 +591,7 @@ void RecognitionWindowTest::aSecondOpeningInTheSameSecondKeepsTheFirstTranscript
             continue;
         }
         QCOMPARE(app::appState().openingStamp, firstStamp); // the stamp itself stays plain
-        QCOMPARE(m_window->transcriptPath(), m_runDir / app::nativeName(firstStamp + "(2).txt"));
+        QCOMPARE(m_window->transcriptPath(), m_runDir / app::nativeName(firstStamp + gbkBytes("(2).txt")));
         recognizer()->hear({"later"});
         QCOMPARE(readBytes(firstFile), std::string(" earlier"));
         QCOMPARE(readBytes(m_window->transcriptPath()), std::string(" later"));
@@ -588,7 +599,8 @@ void RecognitionWindowTest::aSecondOpeningInTheSameSecondKeepsTheFirstTranscript
 
         openWindow();
         if (app::appState().openingStamp == firstStamp) {
-            QCOMPARE(m_window->transcriptPath(), m_runDir / app::nativeName(firstStamp + "(3).txt"));
+            QCOMPARE(m_window->transcriptPath(),
+                     m_runDir / app::nativeName(firstStamp + gbkBytes("(3).txt")));
         }
         return;
     }
@@ -617,7 +629,7 @@ void RecognitionWindowTest::triggerWordsStartTheChatProgram()
     openWindow();
     recognizer()->hear({gbk(phrase)});
 
-    QCOMPARE(transcriptBox()->content(), " " + gbk(phrase));
+    QCOMPARE(transcriptBytes(), " " + gbk(phrase));
     if (launches) {
         QCOMPARE(m_log, (voicetest::CallLog{"run /usr/bin/touch " + marker.string()}));
         QTRY_VERIFY_WITH_TIMEOUT(fs::exists(marker), 10000);
@@ -633,11 +645,11 @@ void RecognitionWindowTest::launchComesAfterTheSaveAndBeforeThePaste()
     std::string savedAtLaunch;
     m_host->onRunProgram = [&] { savedAtLaunch = readBytes(m_window->transcriptPath()); };
     m_host->clipboardWorks = false;
-    const Text word = gbk(QStringLiteral("书"));
+    const std::string word = gbk(QStringLiteral("书"));
     recognizer()->hear({word, "go"});
 
     QCOMPARE(savedAtLaunch, " " + word);
-    QCOMPARE(m_log, (voicetest::CallLog{"run " + voice::defaultChatCommandLine(), "clipboard " + word,
+    QCOMPARE(m_log, (voicetest::CallLog{"run " + voice::defaultChatCommandLine().bytes(), "clipboard " + word,
                                         "keys Control V", "clipboard go", "keys Control V"}));
     QCOMPARE(readBytes(m_window->transcriptPath()), " " + word + " go");
 }
@@ -648,7 +660,7 @@ void RecognitionWindowTest::aMissingChatProgramFailsSilently()
     m_host->reallyRun = true;
     openWindow();
     recognizer()->hear({gbk(QStringLiteral("说")), "after"});
-    QCOMPARE(transcriptBox()->content(), " " + gbk(QStringLiteral("说")) + " after");
+    QCOMPARE(transcriptBytes(), " " + gbk(QStringLiteral("说")) + " after");
     QVERIFY(m_window->isVisible());
 }
 
@@ -659,7 +671,7 @@ void RecognitionWindowTest::stopInsideThePhraseHandlerEndsTheDelivery()
     m_host->onRunProgram = [this] { button("按钮1")->click(); };
     recognizer()->hear({gbk(QStringLiteral("说")), "lost"});
 
-    QCOMPARE(transcriptBox()->content(), " " + gbk(QStringLiteral("说")));
+    QCOMPARE(transcriptBytes(), " " + gbk(QStringLiteral("说")));
     QCOMPARE(readBytes(m_window->transcriptPath()), " " + gbk(QStringLiteral("说")));
     QCOMPARE(m_journal.calls.back(), std::string("stop"));
     QCOMPARE(button("按钮1")->text(), QStringLiteral("开启(&A)"));
@@ -704,7 +716,7 @@ void RecognitionWindowTest::toggleShowsItsCaptions()
 
     QCOMPARE(captionsSeen, (QStringList{"start 1 1 正在开启...", "words 2 正在开启...", "stop 正在关闭...",
                                         "start 1 1 正在开启...", "words 2 正在开启..."}));
-    QCOMPARE(m_journal.wordLists.back(), (app::TextArray{"left", "right"}));
+    QCOMPARE(m_journal.wordLists.back(), (std::vector<std::string>{"left", "right"}));
 }
 
 void RecognitionWindowTest::messageBoxes()
@@ -756,8 +768,9 @@ void RecognitionWindowTest::aStandInForChineseIsToldOncePerRun()
     QFETCH(bool, told);
     writeSettings(ini);
     m_journal.standIn = standIn;
-    const Text notice = gbk(QStringLiteral("没有安装中文语音识别引擎，现在由英文引擎识别。\n\n"
-                                           "添加中文引擎的方法见 README 的“Adding a Mandarin model”一节。"));
+    const std::string notice =
+        gbk(QStringLiteral("没有安装中文语音识别引擎，现在由英文引擎识别。\n\n"
+                           "添加中文引擎的方法见 README 的“Adding a Mandarin model”一节。"));
     QStringList captionsAtTheBox;
     m_host->onMessageBox = [&] { captionsAtTheBox << button("按钮1")->text(); };
 
@@ -807,13 +820,13 @@ void RecognitionWindowTest::checkBoxWritesItsSettingOnEveryClick()
     QVERIFY(!fs::exists(ini));
     QTest::mouseClick(autoStartBox(), Qt::LeftButton);
     QVERIFY(autoStartBox()->isChecked());
-    QCOMPARE(settings::readProfileText(ini, "sys", "sxhzdkq"), gbk(QStringLiteral("真")));
+    QCOMPARE(testsupport::readProfileBytes(ini, "sys", "sxhzdkq"), gbk(QStringLiteral("真")));
     QTest::mouseClick(autoStartBox(), Qt::LeftButton);
-    QCOMPARE(settings::readProfileText(ini, "sys", "sxhzdkq"), gbk(QStringLiteral("假")));
+    QCOMPARE(testsupport::readProfileBytes(ini, "sys", "sxhzdkq"), gbk(QStringLiteral("假")));
     QTest::mouseClick(autoStartBox(), Qt::LeftButton);
-    QCOMPARE(settings::readProfileText(ini, "sys", "sxhzdkq"), gbk(QStringLiteral("真")));
+    QCOMPARE(testsupport::readProfileBytes(ini, "sys", "sxhzdkq"), gbk(QStringLiteral("真")));
     // The stored raw value is not refreshed; the hotkey reads the box.
-    QCOMPARE(app::appState().autoStartOnShow, Text());
+    QCOMPARE(app::appState().autoStartOnShow.bytes(), std::string());
 }
 
 void RecognitionWindowTest::hotkeyFlipsVisibilityAndStartsWhenTicked()
@@ -971,7 +984,7 @@ void RecognitionWindowTest::mnemonicsClickTheButtons()
 
     QTest::keyClick(m_window, Qt::Key_W, Qt::AltModifier);
     QTRY_VERIFY(autoStartBox()->isChecked());
-    QTRY_COMPARE(settings::readProfileText(m_runDir / "test.ini", "sys", "sxhzdkq"),
+    QTRY_COMPARE(testsupport::readProfileBytes(m_runDir / "test.ini", "sys", "sxhzdkq"),
                  gbk(QStringLiteral("真")));
 
     QTest::keyClick(m_window, Qt::Key_X, Qt::AltModifier);

@@ -7,6 +7,7 @@
 
 #include <QKeySequence>
 
+#include "app/GbkCodec.h"
 #include "app/HostServices.h"
 #include "voice/HotkeyService.h"
 #include "voice/KeyInjector.h"
@@ -25,23 +26,24 @@ public:
     {
     }
 
-    bool setClipboardText(const app::Text& text) override
+    // The log holds texts as GBK bytes, as the program stores them.
+    bool setClipboardText(const QString& text) override
     {
-        m_log.push_back("clipboard " + text);
+        m_log.push_back("clipboard " + app::gbkFromQString(text).bytes());
         return clipboardWorks;
     }
     void clearClipboard() override { m_log.push_back("clear clipboard"); }
-    std::int32_t messageBox(const app::Text& content, app::MessageBoxStyle style,
-                            const app::Text& title) override
+    std::int32_t messageBox(const QString& content, app::MessageBoxStyle style, const QString& title) override
     {
-        m_log.push_back("message " + content + " style " + std::to_string(style) + " title " + title);
+        m_log.push_back("message " + app::gbkFromQString(content).bytes() + " style " +
+                        std::to_string(style) + " title " + app::gbkFromQString(title).bytes());
         if (onMessageBox)
             onMessageBox();
         return app::kOk;
     }
-    bool runProgram(const app::Text& commandLine, bool wait, std::int32_t) override
+    bool runProgram(const app::GbkText& commandLine, bool wait, std::int32_t) override
     {
-        m_log.push_back(std::string("run ") + commandLine + (wait ? " wait" : ""));
+        m_log.push_back("run " + commandLine.bytes() + (wait ? " wait" : ""));
         bool started = false;
         if (reallyRun)
             started = app::HostServices::runProgram(commandLine, wait);

@@ -22,9 +22,11 @@
 #include "voice/WordListFile.h"
 
 namespace fs = std::filesystem;
-using app::Text;
-using app::TextArray;
+using Bytes = std::vector<std::string>;
+using testsupport::bytesOf;
 using testsupport::gbk;
+using testsupport::gbkBytes;
+using testsupport::gbkText;
 using testsupport::readBytes;
 using testsupport::utf8FromGbk;
 using testsupport::writeBytes;
@@ -37,7 +39,7 @@ struct WordListCase
 {
     const char* name;
     std::string bytes;
-    TextArray words;
+    Bytes words;
 };
 
 void PrintTo(const WordListCase& c, std::ostream* out)
@@ -51,7 +53,7 @@ class WordListTest : public testing::TestWithParam<WordListCase>
 
 TEST_P(WordListTest, SplitsTheFileAtCrLfAndLoneLf)
 {
-    EXPECT_EQ(voice::readWordList(GetParam().bytes), GetParam().words);
+    EXPECT_EQ(bytesOf(voice::readWordList(GetParam().bytes)), GetParam().words);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,12 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
 // The files as the editors of both systems save them: the same phrases from each.
 TEST(WordListFile, Utf8AndGbkFilesGiveTheSamePhrases)
 {
-    const TextArray expected = {gbk("打开文件"), gbk("关闭 窗口"), "open QQ"};
+    const Bytes expected = {gbk("打开文件"), gbk("关闭 窗口"), "open QQ"};
     const fs::path data = MARQETH_TEST_DATA "/wordlist";
     for (const char* file : {"utf8.txt", "utf8-mark.txt", "gbk.txt"}) {
         SCOPED_TRACE(file);
         const auto list = voice::loadWordList(data / file);
-        EXPECT_EQ(list.phrases, expected);
+        EXPECT_EQ(bytesOf(list.phrases), expected);
         EXPECT_EQ(list.fileBytes, readBytes(data / file)) << "the file's bytes are kept as read";
     }
 }
@@ -103,45 +105,53 @@ TEST(WordListFile, Utf8AndGbkFilesGiveTheSamePhrases)
 
 TEST(RecognitionRules, CodesAndSwitchesComeOnlyFromTheExactWords)
 {
-    EXPECT_EQ(voice::languageCodeOf(gbk("英文")), "1");
-    EXPECT_EQ(voice::scopeCodeOf(gbk("程序本身")), "1");
-    EXPECT_TRUE(voice::isYesWord(gbk("是的")));
-    EXPECT_TRUE(voice::isTrueWord(gbk("真")));
+    EXPECT_EQ(voice::languageCodeOf(gbkText("英文")).bytes(), "1");
+    EXPECT_EQ(voice::scopeCodeOf(gbkText("程序本身")).bytes(), "1");
+    EXPECT_TRUE(voice::isYesWord(gbkText("是的")));
+    EXPECT_TRUE(voice::isTrueWord(gbkText("真")));
 
-    for (const Text& other :
-         {Text(), gbk("中文"), gbk("系统"), gbk("英文 "), gbk(" 英文"), Text("1"), gbk("英"),
+    for (const std::string& otherBytes :
+         {std::string(), gbk("中文"), gbk("系统"), gbk("英文 "), gbk(" 英文"), std::string("1"), gbk("英"),
           gbk("程序本身 "), gbk("不好"), gbk("假"), gbk("是的的"), gbk("真 ")}) {
-        SCOPED_TRACE(utf8FromGbk(other));
-        EXPECT_EQ(voice::languageCodeOf(other), "0");
-        EXPECT_EQ(voice::scopeCodeOf(other), "0");
+        SCOPED_TRACE(utf8FromGbk(otherBytes));
+        const app::GbkText other = gbkBytes(otherBytes);
+        EXPECT_EQ(voice::languageCodeOf(other).bytes(), "0");
+        EXPECT_EQ(voice::scopeCodeOf(other).bytes(), "0");
         EXPECT_FALSE(voice::isYesWord(other));
         EXPECT_FALSE(voice::isTrueWord(other));
     }
-    EXPECT_EQ(voice::autoStartWord(true), gbk("真"));
-    EXPECT_EQ(voice::autoStartWord(false), gbk("假"));
+    EXPECT_EQ(voice::autoStartWord(true).bytes(), gbk("真"));
+    EXPECT_EQ(voice::autoStartWord(false).bytes(), gbk("假"));
 }
 
 TEST(RecognitionRules, TriggerWordsMatchOnlyAsAWhole)
 {
     for (const char* word : {"说1", "所以", "说", "书"})
-        EXPECT_TRUE(voice::isTriggerWord(gbk(word))) << word;
+        EXPECT_TRUE(voice::isTriggerWord(gbkText(word))) << word;
     for (const char* nearMiss :
          {"说 ", " 说", "说说", "说2", "说1 ", "所", "所以然", "书本", "", "1", "说１"})
-        EXPECT_FALSE(voice::isTriggerWord(gbk(nearMiss))) << nearMiss;
+        EXPECT_FALSE(voice::isTriggerWord(gbkText(nearMiss))) << nearMiss;
     // The same characters in UTF-8 are other bytes: no match.
-    EXPECT_FALSE(voice::isTriggerWord("说"));
+    EXPECT_FALSE(voice::isTriggerWord(gbkBytes("说")));
 }
 
 TEST(RecognitionRules, ChatCommandLineFallsBackToTheDefaultOnlyWhenEmpty)
 {
-    EXPECT_EQ(voice::defaultChatCommandLine(), gbk("D:\\聊天工具\\赛博QQ\\CyboQQ-v2.4\\CyboQQ\\CyboQQ.exe"));
-    EXPECT_EQ(voice::chatCommandLineOf(""), voice::defaultChatCommandLine());
-    EXPECT_EQ(voice::chatCommandLineOf("/usr/bin/chat --room 1"), "/usr/bin/chat --room 1");
+    EXPECT_EQ(voice::defaultChatCommandLine().bytes(),
+              gbk("D:\\聊天工具\\赛博QQ\\CyboQQ-v2.4\\CyboQQ\\CyboQQ.exe"));
+    EXPECT_EQ(voice::chatCommandLineOf(gbkBytes("")), voice::defaultChatCommandLine());
+    EXPECT_EQ(voice::chatCommandLineOf(gbkBytes("/usr/bin/chat --room 1")).bytes(), "/usr/bin/chat --room 1");
 }
 
 // ---- transcript file ----
 
-const Text kStamp = gbk("2021年6月1日8时5分9秒");
+const app::GbkText kStamp = gbkText("2021年6月1日8时5分9秒");
+
+/** Saves content written in the test as GBK bytes. */
+bool save(voice::TranscriptFile& file, const std::string& gbkContent)
+{
+    return file.save(gbkBytes(gbkContent));
+}
 
 fs::path named(const fs::path& folder, const char* utf8Name)
 {
@@ -155,11 +165,11 @@ TEST(TranscriptFile, TakesTheStampNameAndWritesNothingBeforeTheFirstSave)
     EXPECT_EQ(file.path(), named(folder.path(), "2021年6月1日8时5分9秒.txt"));
     EXPECT_TRUE(fs::is_empty(folder.path()));
 
-    ASSERT_TRUE(file.save(" " + gbk("你好") + " go"));
+    ASSERT_TRUE(save(file, " " + gbk("你好") + " go"));
     EXPECT_EQ(readBytes(file.path()), " " + gbk("你好") + " go");
-    ASSERT_TRUE(file.save("a\r\nb"));
+    ASSERT_TRUE(save(file, "a\r\nb"));
     EXPECT_EQ(readBytes(file.path()), "a\r\nb");
-    ASSERT_TRUE(file.save(""));
+    ASSERT_TRUE(save(file, ""));
     EXPECT_EQ(readBytes(file.path()), "");
 }
 
@@ -174,13 +184,13 @@ TEST(TranscriptFile, NeverTakesTheNameOfAnExistingEntry)
     writeBytes(plain, "earlier opening");
     voice::TranscriptFile afterFile(folder.path(), kStamp);
     EXPECT_EQ(afterFile.path(), second);
-    ASSERT_TRUE(afterFile.save("later opening"));
+    ASSERT_TRUE(save(afterFile, "later opening"));
 
     fs::create_directory(third);
     fs::create_symlink(folder.path() / "nowhere", fourth);
     voice::TranscriptFile afterAll(folder.path(), kStamp);
     EXPECT_EQ(afterAll.path(), named(folder.path(), "2021年6月1日8时5分9秒(5).txt"));
-    ASSERT_TRUE(afterAll.save("third opening"));
+    ASSERT_TRUE(save(afterAll, "third opening"));
 
     EXPECT_EQ(readBytes(plain), "earlier opening");
     EXPECT_EQ(readBytes(second), "later opening");
@@ -188,7 +198,7 @@ TEST(TranscriptFile, NeverTakesTheNameOfAnExistingEntry)
     EXPECT_FALSE(fs::exists(folder.path() / "nowhere"));
 
     // The name stays with the opening: a later save goes to the same file even though it now exists.
-    ASSERT_TRUE(afterFile.save("later opening, more"));
+    ASSERT_TRUE(save(afterFile, "later opening, more"));
     EXPECT_EQ(readBytes(second), "later opening, more");
 }
 
@@ -204,7 +214,7 @@ TEST(TranscriptFile, TheNameIsClaimedAtTheFirstSaveAgainstAnyOtherOpeningOrLink)
         {"another opening of this process",
          [](const fs::path& chosen) {
              voice::TranscriptFile other(chosen.parent_path(), kStamp);
-             ASSERT_TRUE(other.save("other opening"));
+             ASSERT_TRUE(save(other, "other opening"));
          },
          "other opening"},
         {"an opening in another process",
@@ -212,7 +222,7 @@ TEST(TranscriptFile, TheNameIsClaimedAtTheFirstSaveAgainstAnyOtherOpeningOrLink)
              const pid_t child = ::fork();
              if (child == 0) {
                  voice::TranscriptFile other(chosen.parent_path(), kStamp);
-                 ::_exit(other.save("other process") ? 0 : 1);
+                 ::_exit(save(other, "other process") ? 0 : 1);
              }
              int status = 0;
              ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -231,14 +241,14 @@ TEST(TranscriptFile, TheNameIsClaimedAtTheFirstSaveAgainstAnyOtherOpeningOrLink)
         voice::TranscriptFile file(folder.path(), kStamp);
         const fs::path chosen = file.path();
         c.before(chosen);
-        ASSERT_TRUE(file.save("this opening"));
+        ASSERT_TRUE(save(file, "this opening"));
         EXPECT_EQ(file.path(), named(folder.path(), "2021年6月1日8时5分9秒(2).txt"));
         EXPECT_EQ(readBytes(file.path()), "this opening");
         if (c.otherContent) {
             EXPECT_EQ(readBytes(chosen), c.otherContent);
         }
         EXPECT_EQ(readBytes(notes), "the user's notes");
-        ASSERT_TRUE(file.save("this opening, more"));
+        ASSERT_TRUE(save(file, "this opening, more"));
         EXPECT_EQ(readBytes(file.path()), "this opening, more");
     }
 }
@@ -247,12 +257,12 @@ TEST(TranscriptFile, AFailedSaveKeepsTheOldContentAndTheNextOneTriesAgain)
 {
     testsupport::TemporaryFolder folder{"marqeth-voice"};
     voice::TranscriptFile file(folder.path(), kStamp);
-    ASSERT_TRUE(file.save("one"));
+    ASSERT_TRUE(save(file, "one"));
     fs::permissions(file.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_FALSE(file.save("one two"));
+    EXPECT_FALSE(save(file, "one two"));
     EXPECT_EQ(readBytes(file.path()), "one");
     fs::permissions(file.path(), fs::perms::owner_write, fs::perm_options::add);
-    EXPECT_TRUE(file.save("one two three"));
+    EXPECT_TRUE(save(file, "one two three"));
     EXPECT_EQ(readBytes(file.path()), "one two three");
 }
 
@@ -260,7 +270,7 @@ TEST(TranscriptFile, MissingFolderFailsWithoutCreatingIt)
 {
     testsupport::TemporaryFolder folder{"marqeth-voice"};
     voice::TranscriptFile file(folder.path() / "gone", kStamp);
-    EXPECT_FALSE(file.save("text"));
+    EXPECT_FALSE(save(file, "text"));
     EXPECT_FALSE(fs::exists(folder.path() / "gone"));
 }
 
@@ -269,8 +279,8 @@ TEST(TranscriptFile, MissingFolderFailsWithoutCreatingIt)
 struct PhraseCase
 {
     const char* name;
-    Text phrase;
-    Text autoPaste;
+    std::string phrase;
+    std::string autoPaste;
     bool clipboardWorks;
     voicetest::CallLog calls;
 };
@@ -293,14 +303,14 @@ protected:
 
 TEST_P(PhraseActionsTest, LaunchesThenPastesInThatOrder)
 {
-    app::appState().chatCommandLine = "/opt/chat/bin/chat -x";
-    app::appState().autoPaste = GetParam().autoPaste;
+    app::appState().chatCommandLine = gbkBytes("/opt/chat/bin/chat -x");
+    app::appState().autoPaste = gbkBytes(GetParam().autoPaste);
     m_host.clipboardWorks = GetParam().clipboardWorks;
-    voice::actOnPhrase(GetParam().phrase, m_host, m_keys);
+    voice::actOnPhrase(gbkBytes(GetParam().phrase), m_host, m_keys);
     EXPECT_EQ(m_log, GetParam().calls);
 }
 
-const Text kShuo = gbk("说");
+const std::string kShuo = gbk("说");
 
 INSTANTIATE_TEST_SUITE_P(
     Phrases, PhraseActionsTest,
@@ -327,10 +337,10 @@ TEST(PhraseActions, MissingChatProgramFailsSilently)
     app::resetAppStateForTesting();
     voicetest::CallLog keystrokes;
     voicetest::RecordingKeys keys{keystrokes};
-    app::appState().chatCommandLine = "/nonexistent/marqeth-chat";
-    EXPECT_NO_FATAL_FAILURE(voice::actOnPhrase(gbk("书"), app::hostServices(), keys));
+    app::appState().chatCommandLine = gbkBytes("/nonexistent/marqeth-chat");
+    EXPECT_NO_FATAL_FAILURE(voice::actOnPhrase(gbkText("书"), app::hostServices(), keys));
     app::appState().chatCommandLine = voice::defaultChatCommandLine();
-    EXPECT_NO_FATAL_FAILURE(voice::actOnPhrase(gbk("书"), app::hostServices(), keys));
+    EXPECT_NO_FATAL_FAILURE(voice::actOnPhrase(gbkText("书"), app::hostServices(), keys));
     app::resetAppStateForTesting();
 }
 

@@ -154,8 +154,12 @@ void SphinxSpeechRecognizer::cancelLoading()
     m_wordsWhileLoading.reset();
 }
 
-bool SphinxSpeechRecognizer::setWordList(const app::TextArray& words)
+bool SphinxSpeechRecognizer::setWordList(const app::GbkTexts& gbkWords)
 {
+    app::TextArray words; // the session holds the phrases as plain bytes
+    words.reserve(gbkWords.size());
+    for (const app::GbkText& word : gbkWords)
+        words.push_back(word.bytes());
     if (!m_notifier || (!m_session && !m_loading))
         return false;
     if (m_loading) {
@@ -234,7 +238,7 @@ void SphinxSpeechRecognizer::deliverPending()
         auto phrase = m_session->takePhrase();
         if (!phrase)
             break;
-        raiseRecognized(*phrase);
+        raiseRecognized(app::GbkText::fromBytes(std::move(*phrase)));
     }
 }
 

@@ -57,7 +57,7 @@ public:
     ~SphinxSpeechRecognizer() override;
 
     bool start(std::int32_t language, std::int32_t scope) override;
-    bool setWordList(const app::TextArray& words) override;
+    bool setWordList(const app::GbkTexts& words) override;
     bool stop() override;
     bool train() override;
     bool isStarted() const override;

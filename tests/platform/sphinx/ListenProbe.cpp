@@ -72,9 +72,12 @@ int main(int argc, char** argv)
         [](const std::string& utf8, const std::string& language, std::stop_token stop) {
             return platform::espeak::phonemes(utf8, language, stop);
         },
-        {}, voice::isTriggerWord);
-    recognizer->setRecognizedHandler([](const app::Text& phrase) {
-        std::printf("%.3f %s\n", wallClock(), phrase.c_str());
+        {},
+        [](const std::string& gbkPhrase) {
+            return voice::isTriggerWord(app::GbkText::fromBytes(gbkPhrase));
+        });
+    recognizer->setRecognizedHandler([](const app::GbkText& phrase) {
+        std::printf("%.3f %s\n", wallClock(), phrase.bytes().c_str());
         std::fflush(stdout);
     });
     // "started" once the model is loaded and the microphone is read: speech played earlier is not heard
@@ -86,8 +89,12 @@ int main(int argc, char** argv)
     };
     recognizer->setStartFinishedHandler(reportStart);
     const bool started = recognizer->start(1, 0);
-    if (argc > 2)
-        recognizer->setWordList(app::TextArray(argv + 2, argv + argc));
+    if (argc > 2) {
+        app::GbkTexts words; // the phrases as given, in the locale's bytes
+        for (int i = 2; i < argc; ++i)
+            words.push_back(app::GbkText::fromBytes(argv[i]));
+        recognizer->setWordList(words);
+    }
     if (!started) {
         reportStart(false);
         return 1;

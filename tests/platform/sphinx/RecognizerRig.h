@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QWidget>
@@ -16,6 +18,15 @@ namespace sphinxtest {
 
 using platform::sphinx::Engine;
 using platform::sphinx::SphinxSpeechRecognizer;
+
+/** A word list written in the test: ASCII phrases, the same bytes in GBK. */
+inline app::GbkTexts words(std::initializer_list<const char*> phrases)
+{
+    app::GbkTexts list;
+    for (const char* phrase : phrases)
+        list.push_back(app::GbkText::fromBytes(phrase));
+    return list;
+}
 
 inline std::vector<Engine> englishEngines()
 {
@@ -42,7 +53,7 @@ struct Rig
         std::make_shared<platform::sphinx::SampleAudioSource>(4.0);
     int factoryCalls = 0;
     std::unique_ptr<SphinxSpeechRecognizer> recognizer;
-    std::vector<app::Text> heard;
+    std::vector<std::string> heard; ///< the phrases' GBK bytes
 
     explicit Rig(std::function<std::vector<Engine>()> engines = englishEngines,
                  std::filesystem::path meanFile = {},
@@ -59,7 +70,8 @@ struct Rig
         if (adjust)
             adjust(options);
         recognizer = std::make_unique<SphinxSpeechRecognizer>(host.get(), options);
-        recognizer->setRecognizedHandler([this](const app::Text& phrase) { heard.push_back(phrase); });
+        recognizer->setRecognizedHandler(
+            [this](const app::GbkText& phrase) { heard.push_back(phrase.bytes()); });
     }
     ~Rig()
     {

@@ -81,13 +81,13 @@ private slots:
             options.training = voice::training::runTrainingDialog;
         });
         auto& r = *rig.recognizer;
-        QVERIFY(!r.setWordList({"open file"}));
+        QVERIFY(!r.setWordList(words({"open file"})));
         QVERIFY(!r.stop());
         QVERIFY(!r.train());
 
         QVERIFY(r.start(1, 0));
         QVERIFY(r.isStarted());
-        QVERIFY(r.setWordList({"open file"}));
+        QVERIFY(r.setWordList(words({"open file"})));
         QVERIFY(r.hasWordList());
         QVERIFY(!r.start(0, 1)); // a second start never restarts
         QVERIFY(r.isStarted());
@@ -103,17 +103,17 @@ private slots:
         }
 
         // an item nothing can say (no letter-to-sound here) is skipped; the others stay
-        QVERIFY(r.setWordList({"open file", "zzqxv", "close window"}));
+        QVERIFY(r.setWordList(words({"open file", "zzqxv", "close window"})));
         QVERIFY(r.waitForWordList(std::chrono::seconds(10)));
         QVERIFY(r.hasWordList());
         QCOMPARE(r.wordListSize(), std::size_t(2));
         QVERIFY(r.isStarted());
-        QVERIFY(r.setWordList({}));
+        QVERIFY(r.setWordList(words({})));
 
         QVERIFY(r.stop());
         QVERIFY(!r.isStarted());
         QVERIFY(!r.stop());
-        QVERIFY(!r.setWordList({"open file"}));
+        QVERIFY(!r.setWordList(words({"open file"})));
         QVERIFY(!r.train());
 
         QVERIFY(r.start(1, 0));
@@ -135,7 +135,7 @@ private slots:
         QVERIFY(!speech.empty());
         Rig rig;
         QVERIFY(rig.recognizer->start(1, 0));
-        QVERIFY(rig.recognizer->setWordList({"Open File"}));
+        QVERIFY(rig.recognizer->setWordList(words({"Open File"})));
         QVERIFY(rig.recognizer->waitForWordList(std::chrono::seconds(10)));
         rig.mic->play(utterance(speech));
         QVERIFY2(waitFor([&] { return rig.heard.size() == 1; }), "the phrase was not recognised");
@@ -160,13 +160,13 @@ private slots:
         const auto speech = synthesize("open file");
         QVERIFY(!speech.empty());
         Rig rig;
-        rig.recognizer->setRecognizedHandler([&](const app::Text& phrase) {
-            rig.heard.push_back(phrase);
+        rig.recognizer->setRecognizedHandler([&](const app::GbkText& phrase) {
+            rig.heard.push_back(phrase.bytes());
             if (stopInHandler)
                 rig.recognizer->stop();
         });
         QVERIFY(rig.recognizer->start(1, 0));
-        QVERIFY(rig.recognizer->setWordList({"Open File"}));
+        QVERIFY(rig.recognizer->setWordList(words({"Open File"})));
         QVERIFY(rig.recognizer->waitForWordList(std::chrono::seconds(10)));
         auto both = utterance(m_goForward);
         const auto second = utterance(speech);
@@ -305,7 +305,7 @@ private slots:
         QVERIFY(!speech.empty());
         Rig rig;
         QVERIFY(rig.recognizer->start(1, 0));
-        QVERIFY(rig.recognizer->setWordList({"open file", "close window"}));
+        QVERIFY(rig.recognizer->setWordList(words({"open file", "close window"})));
         QVERIFY(rig.recognizer->waitForWordList(std::chrono::seconds(10)));
         rig.mic->play(utterance(speech));
         // the worker decodes instead of reading: the microphone's queue stands still (on a loaded
@@ -381,7 +381,7 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             Rig rig;
             QVERIFY(rig.recognizer->start(1, 0));
-            QVERIFY(rig.recognizer->setWordList({"open file"}));
+            QVERIFY(rig.recognizer->setWordList(words({"open file"})));
             QVERIFY(rig.recognizer->waitUntilLoaded(std::chrono::seconds(30)));
             rig.mic->play(utterance(m_goForward));
             QVERIFY(

@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "app/GbkCodec.h"
 #include "app/HostServices.h"
 #include "platform/x11/KeyboardMapping.h"
 #include "platform/x11/X11Connection.h"
@@ -276,7 +275,7 @@ private slots:
                 modal->close();
         });
         giveUp.start(kDeadlineMs);
-        app::hostServices().messageBox(app::utf8ToGbk("按下F3即可彻底显示/隐藏本程序"),
+        app::hostServices().messageBox(QStringLiteral("按下F3即可彻底显示/隐藏本程序"),
                                        app::kStyleInformation);
         driver.stop();
 
@@ -356,7 +355,7 @@ private slots:
                  "the line edit never got the keyboard focus");
 
         const QString phrase = QString::fromUtf8("语音输入测试");
-        QVERIFY(app::hostServices().setClipboardText(app::qStringToGbk(phrase)));
+        QVERIFY(app::hostServices().setClipboardText(phrase));
         QVERIFY(voice::keyInjector().pressKeys({Qt::Key_Control, Qt::Key_V}));
         QVERIFY2(QTest::qWaitFor([&] { return edit->text() == phrase; }, kDeadlineMs),
                  qPrintable("the line edit holds \"" + edit->text() + "\""));
@@ -368,7 +367,7 @@ private slots:
     {
         // Another program copies while our event loop stands still, as when a phrase is handled
         // before the news of the copy: our last event time is older than the copy.
-        QVERIFY(app::hostServices().setClipboardText("ours"));
+        QVERIFY(app::hostServices().setClipboardText(QStringLiteral("ours")));
         QVERIFY(QTest::qWaitFor([] { return clipboardSeenByOthers() == "ours"; }, kDeadlineMs));
         QProcess xclip;
         xclip.start("xclip", {"-i", "-selection", "clipboard"});
@@ -379,7 +378,7 @@ private slots:
         QVERIFY2(clipboardOwnerChangesWithoutOurEvents(), "the other program never took the clipboard");
 
         const QString phrase = QString::fromUtf8("新的一句");
-        QVERIFY(app::hostServices().setClipboardText(app::qStringToGbk(phrase)));
+        QVERIFY(app::hostServices().setClipboardText(phrase));
         QCOMPARE(clipboardSeenByOthers(), phrase);
     }
 

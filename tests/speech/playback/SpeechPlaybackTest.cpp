@@ -14,7 +14,6 @@
 #include <QTest>
 
 #include "Control.h"
-#include "Gbk.h"
 #include "PulseDaemon.h"
 #include "app/AppState.h"
 #include "app/EditBoxes.h"
@@ -179,7 +178,7 @@ class SpeechPlaybackTest : public QObject
     /** Puts text into the output box without reading it (the write reads; the stop silences it). */
     [[nodiscard]] bool putOutput(const char* utf8)
     {
-        output()->setContent(testsupport::gbk(utf8));
+        output()->setContent(QString::fromUtf8(utf8));
         const std::size_t atStop = m_recorder.position();
         click("按钮4");
         return m_recorder.waitForSilence(atStop, 300, 10000);
@@ -295,10 +294,10 @@ private slots:
     void aLookUpReadsTheWholeTextOnce()
     {
         QVERIFY2(putOutput(""), kStillSounding);
-        control<app::LineEditBox>("编辑框1")->setContent(testsupport::gbk("行"));
+        control<app::LineEditBox>("编辑框1")->setContent(QStringLiteral("行"));
         const std::size_t from = m_recorder.position();
         click("按钮1");
-        QVERIFY2(!output()->content().empty(), "the look-up of 行 gave no reading");
+        QVERIFY2(!output()->content().isEmpty(), "the look-up of 行 gave no reading");
         QVERIFY2(m_recorder.waitForSoundToEnd(from, 700, 15000), "the look-up was not read aloud");
         const std::size_t lookedUp = *m_recorder.lastLoud(from) - *m_recorder.firstLoud(from);
         const double startMs = msFor(std::ptrdiff_t(*m_recorder.firstLoud(from) - from));

@@ -30,7 +30,7 @@ class DeafRecognizer : public voice::SpeechRecognizer
 {
 public:
     bool start(std::int32_t language, std::int32_t scope) override;
-    bool setWordList(const app::TextArray&) override { return m_started; }
+    bool setWordList(const app::GbkTexts&) override { return m_started; }
     bool stop() override;
     bool train() override { return m_started; }
     bool isStarted() const override { return m_started; }

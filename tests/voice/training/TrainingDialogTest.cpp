@@ -321,8 +321,8 @@ private slots:
         options.audio = [mic] { return std::make_unique<SharedMicrophone>(mic); };
         options.training = runTrainingDialog;
         SphinxSpeechRecognizer recognizer(&host, options);
-        std::vector<app::Text> heard;
-        recognizer.setRecognizedHandler([&](const app::Text& phrase) { heard.push_back(phrase); });
+        std::vector<app::GbkText> heard;
+        recognizer.setRecognizedHandler([&](const app::GbkText& phrase) { heard.push_back(phrase); });
 
         QVERIFY(!recognizer.train());
         QVERIFY2(!QApplication::activeModalWidget(), "train while idle showed something");
@@ -354,7 +354,7 @@ private slots:
         // afterwards recognition goes on as before
         mic->play(speech);
         QVERIFY2(waitFor([&] { return !heard.empty(); }), "nothing heard after the dialog closed");
-        QCOMPARE(heard.front(), app::Text("go forward ten meters"));
+        QCOMPARE(heard.front().bytes(), std::string("go forward ten meters"));
     }
 };
 
