@@ -1,7 +1,9 @@
 // Whole sentences read in context: the polyphone accuracy and the time per sentence of
 // pinyin::readText over a polyphone benchmark's sentences (one polyphone between two U+2581 marks per
 // line, its reading in the label file, toneless pinyin plus tone digit, ü as u:).
-// Usage: bench_text_readings SENTENCES LABELS ROUNDS. Prints "right total median_ns_per_sentence".
+// Usage: bench_text_readings SENTENCES LABELS ROUNDS. Prints "right total median_ns_per_sentence",
+// then right and total over the even lines (counting from 0; the context model learnt from them) and
+// over the odd lines (held out from it).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +20,7 @@ struct Sentence
     std::string text;     // without the marks
     std::size_t offset;   // byte offset of the polyphone
     std::string expected; // as pinyin::ToneStyle::Number writes it
+    std::size_t line;     // in the files, from 0
 };
 
 std::vector<std::string> lines(const char* path)
@@ -25,9 +28,7 @@ std::vector<std::string> lines(const char* path)
     std::ifstream in(path);
     std::vector<std::string> out;
     for (std::string line; std::getline(in, line);) {
-        if (!line.empty()) {
-            out.push_back(line);
-        }
+        out.push_back(line);
     }
     return out;
 }
@@ -54,7 +55,7 @@ std::vector<Sentence> load(const char* sentences, const char* labels)
             expected += umlaut ? 'v' : readings[i][at];
             at += umlaut ? 1 : 0;
         }
-        out.push_back({std::move(text), first, std::move(expected)});
+        out.push_back({std::move(text), first, std::move(expected), i});
     }
     return out;
 }
@@ -73,11 +74,14 @@ int main(int argc, char** argv)
         std::fputs("bench_text_readings: no sentences\n", stderr);
         return 1;
     }
-    std::size_t right = 0;
+    std::size_t halfRight[2] = {};
+    std::size_t halfTotal[2] = {};
     for (const Sentence& s : sentences) {
+        ++halfTotal[s.line % 2];
         for (const pinyin::CharacterReading& item : pinyin::readText(s.text)) {
             if (item.offset == s.offset) {
-                right += pinyin::spellReading(item.reading, pinyin::ToneStyle::Number) == s.expected ? 1 : 0;
+                halfRight[s.line % 2] +=
+                    pinyin::spellReading(item.reading, pinyin::ToneStyle::Number) == s.expected ? 1 : 0;
             }
         }
     }
@@ -100,6 +104,7 @@ int main(int argc, char** argv)
     if (sink == 0) {
         return 1;
     }
-    std::printf("%zu %zu %.1f\n", right, sentences.size(), median);
+    std::printf("%zu %zu %.1f %zu %zu %zu %zu\n", halfRight[0] + halfRight[1], sentences.size(), median,
+                halfRight[0], halfTotal[0], halfRight[1], halfTotal[1]);
     return 0;
 }

@@ -2,6 +2,8 @@
 # Whole sentences read in context, ours beside pinyin-pro on the same sentences in the same run: the
 # polyphone accuracy over the development split of the CPP benchmark, the time per sentence, the peak
 # memory of converting them all from the command line, and the wall time of one short conversion.
+# The accuracy is also given for each half: the context model learnt from the sentences on even lines
+# (counting from 0), so the odd half, held out from it, is the honest estimate.
 # Usage: bench/pinyin/text.sh build-dir rounds. Prints ROW lines on stdout, the rest on stderr.
 set -euo pipefail
 build=$1 rounds=${2:-10}
@@ -15,10 +17,12 @@ npm_dir=$build/npm
 bash "$here/install-pinyin-pro.sh" "$npm_dir"
 cli=$build/src/marqeth-pinyin
 
-read -r ours_right total ours_ns < <("$build/bench/pinyin/bench_text_readings" "$data/dev.sent" "$data/dev.lb" "$rounds")
-read -r anchor_right anchor_total anchor_ns < <(node "$here/pinyin-pro-text.mjs" "$npm_dir" "$data/dev.sent" "$data/dev.lb" "$rounds")
+read -r ours_right total ours_ns ours_even even_total ours_odd odd_total < <("$build/bench/pinyin/bench_text_readings" "$data/dev.sent" "$data/dev.lb" "$rounds")
+read -r anchor_right anchor_total anchor_ns anchor_even _ anchor_odd _ < <(node "$here/pinyin-pro-text.mjs" "$npm_dir" "$data/dev.sent" "$data/dev.lb" "$rounds")
 [ "$total" = "$anchor_total" ] || { echo "ours read $total sentences, pinyin-pro $anchor_total" >&2; exit 1; }
-echo "CPP development split: ours $ours_right/$total, pinyin-pro $anchor_right/$total polyphones right" >&2
+echo "CPP development split: ours $ours_right/$total, pinyin-pro $anchor_right/$total polyphones right;" \
+  "learnt-from half (even lines) ours $ours_even/$even_total, pinyin-pro $anchor_even/$even_total;" \
+  "held-out half (odd lines) ours $ours_odd/$odd_total, pinyin-pro $anchor_odd/$odd_total" >&2
 
 # the sentences without the marks around their polyphone, as a user would feed them
 plain=$(mktemp /tmp/marqeth-cpp-plain.XXXXXX)
@@ -65,6 +69,10 @@ anchor_ms=$(median_ms 20 node "$here/pinyin-pro-text.mjs" "$npm_dir" convert 行
 percent() { awk -v r="$1" -v t="$2" 'BEGIN { printf "%.2f", 100 * r / t }'; }
 printf 'ROW\tCPP dev polyphones read right, %% (pinyin-pro 3.29.5)\t%s\t%s\t1\n' \
   "$(percent "$ours_right" "$total")" "$(percent "$anchor_right" "$total")"
+printf 'ROW\t  of them the odd lines, held out from the context model, %%\t%s\t%s\t1\n' \
+  "$(percent "$ours_odd" "$odd_total")" "$(percent "$anchor_odd" "$odd_total")"
+printf 'ROW\t  of them the even lines, which it learnt from, %%\t%s\t%s\t1\n' \
+  "$(percent "$ours_even" "$even_total")" "$(percent "$anchor_even" "$even_total")"
 printf 'ROW\treading one CPP dev sentence, us (pinyin-pro)\t%s\t%s\t%s\n' \
   "$(awk -v n="$ours_ns" 'BEGIN { printf "%.2f", n / 1000 }')" "$(awk -v n="$anchor_ns" 'BEGIN { printf "%.1f", n / 1000 }')" "$rounds"
 echo "peak RSS of --text: $ours_long_mb MB on the sentences as one line of $(wc -c <"$long") bytes" >&2

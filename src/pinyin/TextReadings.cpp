@@ -4,7 +4,9 @@
 #include <array>
 #include <bit>
 #include <limits>
+#include <optional>
 
+#include "pinyin/ContextModel.h"
 #include "pinyin/TextReadingTables.h"
 #include "pinyin/Utf8.h"
 
@@ -48,14 +50,24 @@ std::uint32_t childNode(std::uint32_t node, char32_t character)
  * The entry of the second-level node of the words that begin with the two characters (see
  * tables::pairEntries); 0 when no word does.
  */
+std::uint32_t pairKey(char32_t first, char32_t second)
+{
+    return (static_cast<std::uint32_t>(first) << 16) | static_cast<std::uint32_t>(second);
+}
+
+std::uint32_t pairSlot(std::uint32_t key)
+{
+    return (key * 0x9E3779B1u) >> (32 - t::kPairSlotBits);
+}
+
 std::uint64_t pairEntry(char32_t first, char32_t second)
 {
     if (first > 0xFFFF || second > 0xFFFF) {
         return 0;
     }
-    const std::uint32_t key = (static_cast<std::uint32_t>(first) << 16) | static_cast<std::uint32_t>(second);
+    const std::uint32_t key = pairKey(first, second);
     constexpr std::uint32_t kMask = (std::uint32_t{1} << t::kPairSlotBits) - 1;
-    for (std::uint32_t slot = (key * 0x9E3779B1u) >> (32 - t::kPairSlotBits);; slot = (slot + 1) & kMask) {
+    for (std::uint32_t slot = pairSlot(key);; slot = (slot + 1) & kMask) {
         const std::uint64_t entry = t::pairEntries[slot];
         if (static_cast<std::uint32_t>(entry) == key) {
             return entry;
@@ -82,6 +94,7 @@ struct Cell
     std::uint32_t cost; // of the cheapest cut of the run from here to its end
     std::uint32_t node; // the last node of the word that starts here in that cut, kNoNode for none
     std::uint32_t length;
+    bool byRule = false; // read by a rule for lone characters, which the context model leaves alone
 };
 
 ReadingId readingOf(char32_t character, std::string_view numbered);
@@ -138,6 +151,11 @@ ReadingId contextReading(std::span<const Cell> cells, std::size_t i)
 void cutRun(std::span<Cell> cells)
 {
     const std::size_t n = cells.size() - 1;
+    // the pair table is larger than the caches: ask for all of the run's slots at once, so that the
+    // misses overlap instead of coming one after another
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        __builtin_prefetch(&t::pairEntries[pairSlot(pairKey(cells[i].character, cells[i + 1].character))]);
+    }
     cells[n].cost = 0;
     for (std::size_t i = n; i-- > 0;) {
         Cell& cell = cells[i];
@@ -182,6 +200,42 @@ void cutRun(std::span<Cell> cells)
     }
 }
 
+/** What the context model sees of the character at i of a cut run, in the word that starts at start. */
+context::Surroundings surroundingsOf(std::span<const Cell> cells, std::span<const CharacterReading> out,
+                                     std::size_t start, std::size_t i)
+{
+    const std::size_t n = cells.size() - 1;
+    context::Surroundings s;
+    s.character = cells[i].character;
+    s.before = {i >= 1 ? cells[i - 1].character : 0, i >= 2 ? cells[i - 2].character : 0};
+    s.after = {cells[i + 1].character, i + 2 <= n ? cells[i + 2].character : 0};
+    s.dictionaryReading = out[i].reading;
+    s.byRule = cells[i].byRule;
+    if (cells[start].length > 1) {
+        for (std::size_t k = start; k < start + cells[start].length; ++k) {
+            s.word = context::hashWordCharacter(s.word, cells[k].character);
+        }
+        s.placeInWord = i - start;
+    }
+    return s;
+}
+
+/** Lets the context model correct the dictionary's reading of the polyphones it knows. */
+void applyContextModel(std::span<const Cell> cells, std::span<CharacterReading> out)
+{
+    const std::size_t n = cells.size() - 1;
+    for (std::size_t start = 0; start < n; start += cells[start].length) {
+        for (std::size_t i = start; i < start + cells[start].length; ++i) {
+            if (context::knows(cells[i].character)) {
+                const context::Surroundings s = surroundingsOf(cells, out, start, i);
+                if (context::reads(s)) {
+                    out[i].reading = context::chooseReading(s, hanziReadings(cells[i].character));
+                }
+            }
+        }
+    }
+}
+
 /** Reads each character of a cut run as its word does. */
 void readRun(std::span<Cell> cells, std::span<CharacterReading> out)
 {
@@ -190,6 +244,7 @@ void readRun(std::span<Cell> cells, std::span<CharacterReading> out)
     for (std::size_t i = 0; i < n; i += cells[i].length) {
         if (cells[i].length == 1) {
             const ReadingId reading = contextReading(cells, i);
+            cells[i].byRule = reading != 0;
             if (reading != 0) {
                 out[i].reading = reading;
                 continue;
@@ -282,10 +337,13 @@ std::span<const ReadingId> hanziReadings(char32_t character)
     return std::span<const ReadingId>(t::characterReadings.data() + begin, end - begin);
 }
 
-std::vector<CharacterReading> readText(std::string_view utf8, const TextReadingOptions& options)
+namespace {
+
+/** The items of a text with the dictionary's readings (the model's too with useModel), and the cells
+    of its runs, each run followed by the cell of the character after it. */
+void readCells(std::string_view utf8, bool useModel, std::vector<CharacterReading>& out,
+               std::vector<Cell>& cells)
 {
-    std::vector<CharacterReading> out;
-    std::vector<Cell> cells;
     // one item per byte that does not continue a sequence: exact for well-formed text, and small
     // enough for the allocator's fast path on a sentence
     std::size_t items = 0;
@@ -298,7 +356,7 @@ std::vector<CharacterReading> readText(std::string_view utf8, const TextReadingO
         const auto lead = static_cast<unsigned char>(utf8[offset]);
         if (lead < 0x80) {
             out.push_back({offset, 1, 0});
-            cells.push_back({0, 0, kNoNode, 1});
+            cells.push_back({0, 0, kNoNode, 1, false});
             ++offset;
             continue;
         }
@@ -306,10 +364,10 @@ std::vector<CharacterReading> readText(std::string_view utf8, const TextReadingO
         const std::size_t length = decoded.length == 0 ? 1 : decoded.length;
         const bool hasReading = decoded.length != 0 && hasHanziReading(decoded.character);
         out.push_back({offset, length, 0});
-        cells.push_back({hasReading ? decoded.character : 0, 0, kNoNode, 1});
+        cells.push_back({hasReading ? decoded.character : 0, 0, kNoNode, 1, false});
         offset += length;
     }
-    cells.push_back({0, 0, kNoNode, 1});
+    cells.push_back({0, 0, kNoNode, 1, false});
     for (std::size_t i = 0; i < out.size();) {
         if (cells[i].character == 0) {
             ++i;
@@ -319,13 +377,53 @@ std::vector<CharacterReading> readText(std::string_view utf8, const TextReadingO
         while (cells[end].character != 0) {
             ++end;
         }
-        readRun(std::span(cells).subspan(i, end - i + 1), std::span(out).subspan(i, end - i));
+        const std::span<Cell> run = std::span(cells).subspan(i, end - i + 1);
+        readRun(run, std::span(out).subspan(i, end - i));
+        if (useModel) {
+            applyContextModel(run, std::span(out).subspan(i, end - i));
+        }
         i = end;
     }
+}
+
+} // namespace
+
+std::vector<CharacterReading> readText(std::string_view utf8, const TextReadingOptions& options)
+{
+    std::vector<CharacterReading> out;
+    std::vector<Cell> cells;
+    readCells(utf8, options.contextModel, out, cells);
     if (options.toneSandhi) {
         applyToneSandhi(cells, out);
     }
     return out;
+}
+
+std::optional<context::Surroundings> context::surroundingsAt(std::string_view utf8, std::size_t offset)
+{
+    std::vector<CharacterReading> out;
+    std::vector<Cell> cells;
+    readCells(utf8, false, out, cells);
+    const auto at = std::find_if(out.begin(), out.end(),
+                                 [offset](const CharacterReading& item) { return item.offset == offset; });
+    const auto i = static_cast<std::size_t>(at - out.begin());
+    if (at == out.end() || cells[i].character == 0) {
+        return std::nullopt;
+    }
+    std::size_t runStart = i;
+    while (runStart > 0 && cells[runStart - 1].character != 0) {
+        --runStart;
+    }
+    std::size_t runEnd = i;
+    while (cells[runEnd].character != 0) {
+        ++runEnd;
+    }
+    const std::span<const Cell> run = std::span(cells).subspan(runStart, runEnd - runStart + 1);
+    std::size_t start = 0;
+    while (start + run[start].length <= i - runStart) {
+        start += run[start].length;
+    }
+    return surroundingsOf(run, std::span(out).subspan(runStart, runEnd - runStart), start, i - runStart);
 }
 
 std::string_view readingSyllable(ReadingId reading)

@@ -29,13 +29,18 @@ struct TextReadingOptions
      * dictionaries and teaching material write the citation tones.
      */
     bool toneSandhi = false;
+    /**
+     * Let the context model, learnt from sentences whose polyphones were read by people, correct the
+     * reading the words give a polyphone where the characters around it say otherwise.
+     */
+    bool contextModel = true;
 };
 
 /**
  * The characters of a UTF-8 text, each with the reading its context wants: words from the built-in
- * phrase dictionary, the text cut into its most likely words, and the usage of particles decide. The
- * items cover the text byte for byte in order; a byte that starts no well-formed UTF-8 sequence is
- * an item of its own, without reading.
+ * phrase dictionary, the text cut into its most likely words, the usage of particles and the context
+ * model decide. The items cover the text byte for byte in order; a byte that starts no well-formed
+ * UTF-8 sequence is an item of its own, without reading.
  */
 std::vector<CharacterReading> readText(std::string_view utf8, const TextReadingOptions& options = {});
 

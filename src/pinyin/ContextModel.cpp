@@ -1,0 +1,141 @@
+#include "pinyin/ContextModel.h"
+
+#include <algorithm>
+
+#include "pinyin/ContextModelTables.h"
+
+namespace pinyin::context {
+
+namespace {
+
+namespace t = tables;
+
+std::uint64_t mix(std::uint64_t value)
+{
+    value += 0x9E3779B97F4A7C15u;
+    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9u;
+    value = (value ^ (value >> 27)) * 0x94D049BB133111EBu;
+    return value ^ (value >> 31);
+}
+
+/** The key of a feature of a known character (so less than 2^15 above the first) and up to two
+    characters of its surroundings, or a hash and a number below 2^21. */
+std::uint64_t key(Feature feature, char32_t character, std::uint64_t first, std::uint64_t second = 0)
+{
+    const std::uint64_t kind = (static_cast<std::uint64_t>(feature) << 57) |
+                               (static_cast<std::uint64_t>(character - t::kFirstCharacter) << 42);
+    const std::uint64_t value = mix(kind ^ first ^ (second << 21));
+    return value == 0 ? 1 : value;
+}
+
+} // namespace
+
+std::uint64_t hashWordCharacter(std::uint64_t word, char32_t character)
+{
+    return mix(word ^ character);
+}
+
+std::array<std::uint64_t, kFeatureCount> featureKeys(const Surroundings& s)
+{
+    const char32_t c = s.character;
+    std::array<std::uint64_t, kFeatureCount> keys{};
+    auto set = [&keys](Feature feature, std::uint64_t value) {
+        keys[static_cast<std::size_t>(feature)] = value;
+    };
+    set(Feature::Before, key(Feature::Before, c, s.before[0]));
+    set(Feature::After, key(Feature::After, c, s.after[0]));
+    // a lone particle's neutral tone is grammar, which neither the share of each reading among the
+    // learnt sentences nor a neighbour further off may overturn: only a character next to it
+    if (s.word == 0 && readingTone(s.dictionaryReading) == 5) {
+        for (const std::size_t side : {std::size_t{0}, std::size_t{1}}) {
+            if ((side == 0 ? s.before[0] : s.after[0]) == 0) {
+                keys[static_cast<std::size_t>(side == 0 ? Feature::Before : Feature::After)] = 0;
+            }
+        }
+        return keys;
+    }
+    // the share of each reading among the learnt sentences speaks for a lone character; a word's
+    // reading is the word's, which only the word itself may overturn (兴起 against 高兴)
+    if (s.word == 0) {
+        set(Feature::Character, key(Feature::Character, c, 0));
+        set(Feature::DictionaryReading, key(Feature::DictionaryReading, c, s.dictionaryReading));
+    }
+    set(Feature::SecondBefore, key(Feature::SecondBefore, c, s.before[1]));
+    set(Feature::SecondAfter, key(Feature::SecondAfter, c, s.after[1]));
+    set(Feature::TwoBefore, key(Feature::TwoBefore, c, s.before[1], s.before[0]));
+    set(Feature::TwoAfter, key(Feature::TwoAfter, c, s.after[0], s.after[1]));
+    if (s.word != 0) {
+        set(Feature::Word, key(Feature::Word, c, s.word, s.placeInWord));
+    }
+    set(Feature::BothSides, key(Feature::BothSides, c, s.before[0], s.after[0]));
+    return keys;
+}
+
+bool reads(const Surroundings& surroundings)
+{
+    // a word's neutral tone (萝卜 luóbo) is the word's own
+    return !surroundings.byRule &&
+           (surroundings.word == 0 || readingTone(surroundings.dictionaryReading) != 5);
+}
+
+namespace {
+
+/** The weights of a feature: a reading in the high 16 bits, the weight in the low ones; empty when
+    the feature carries none. */
+std::span<const std::uint32_t> weightsOf(std::uint64_t feature)
+{
+    constexpr std::uint64_t kSlotMask = (std::uint64_t{1} << t::kFeatureSlotBits) - 1;
+    for (std::uint64_t slot = feature >> (64 - t::kFeatureSlotBits);; slot = (slot + 1) & kSlotMask) {
+        const std::uint64_t stored = t::featureSlots[slot];
+        if (stored == 0) {
+            return {};
+        }
+        if (stored == feature) {
+            const std::uint32_t range = t::featureWeightRanges[slot];
+            return std::span(t::weights).subspan(range >> 4, range & 0xFu);
+        }
+    }
+}
+
+} // namespace
+
+ReadingId bestReading(std::span<const ReadingId> readings, std::span<const std::int64_t> scores,
+                      ReadingId dictionary)
+{
+    const auto own = std::find(readings.begin(), readings.end(), dictionary);
+    if (own == readings.end()) {
+        return readings.empty() ? dictionary
+                                : readings[static_cast<std::size_t>(
+                                      std::max_element(scores.begin(), scores.end()) - scores.begin())];
+    }
+    std::size_t best = static_cast<std::size_t>(own - readings.begin());
+    for (std::size_t r = 0; r < readings.size(); ++r) {
+        best = scores[r] > scores[best] ? r : best;
+    }
+    return readings[best];
+}
+
+ReadingId chooseReading(const Surroundings& surroundings, std::span<const ReadingId> readings)
+{
+    std::array<std::int64_t, 16> scores{};
+    const std::size_t count = std::min(readings.size(), scores.size());
+    for (std::size_t r = 0; r < count; ++r) {
+        scores[r] = readings[r] == surroundings.dictionaryReading ? t::kDictionaryPreference : 0;
+    }
+    const std::array<std::uint64_t, kFeatureCount> keys = featureKeys(surroundings);
+    for (std::size_t f = 0; f < kFeatureCount; ++f) {
+        if (keys[f] == 0 || ((t::kFeatures >> f) & 1u) == 0) {
+            continue;
+        }
+        for (const std::uint32_t weight : weightsOf(keys[f])) {
+            const auto reading = static_cast<ReadingId>(weight >> 16);
+            const auto value = static_cast<std::int16_t>(weight & 0xFFFFu);
+            for (std::size_t r = 0; r < count; ++r) {
+                scores[r] += readings[r] == reading ? value : 0;
+            }
+        }
+    }
+    return bestReading(readings.first(count), std::span(scores).first(count), surroundings.dictionaryReading);
+}
+
+} // namespace pinyin::context
