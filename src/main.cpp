@@ -35,10 +35,9 @@ int main(int argc, char* argv[])
     // first label: the dynamic loader takes one library tree at a time, and the main thread waited
     // for the whole of the other's.
     QAccessible::isActive();
-    // The speech engine loads espeak-ng with its sound libraries and reads its data folder on a thread
-    // of its own while the main window builds its controls; the window waits for what is left of it
-    // only when it fills the voice list. Started after Qt has loaded its platform plugin: the loading
-    // of both at once, beside fontconfig's thread, made the display connection take twice as long.
+    // The speech engine (espeak-ng with its sound libraries and data, the sound server's connection)
+    // is not started here: the main window shows the voices it listed last time and starts it once it
+    // has been drawn, or waits for it when it fills the voice list for the first time.
     app::AppState& state = app::appState();
     state.speechVoice = speech::createSpeechVoice();
     app::initRunDirectory();

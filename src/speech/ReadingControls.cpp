@@ -1,8 +1,12 @@
 #include "speech/ReadingControls.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 
 #include "app/EditBoxes.h"
 #include "app/GbkCodec.h"
@@ -32,19 +36,84 @@ ReadingControls::ReadingControls(const ReadingWidgets& widgets, SpeechVoice* voi
                 &ReadingControls::readOutputAfresh);
 }
 
+namespace {
+
+QStringList shownTexts(const app::GbkTexts& descriptions)
+{
+    QStringList texts;
+    for (const app::GbkText& description : descriptions)
+        texts.append(app::toQString(description));
+    return texts;
+}
+
+} // namespace
+
 void ReadingControls::fillVoiceList()
 {
-    QComboBox* list = m_widgets.voiceList;
-    if (list && m_voice && m_voice->isAvailable() == 1) {
-        QStringList voices;
-        for (const app::GbkText& description : m_voice->listVoices())
-            voices.append(app::toQString(description));
-        list->addItems(voices); // in one change: the pop-up lays its items out once
+    if (!m_voice) {
+        showVoices({});
+        return;
     }
-    if (list)
-        list->setCurrentIndex(app::comboItemCount(list) > 0 ? 0 : -1);
-    if (m_voice)
+    // Starting the engine (espeak-ng's libraries and data, the sound server's connection) took a
+    // good part of the start; the voices it listed last time are what it lists while its data stays
+    // the same, so the window shows those and the engine starts once the window has been drawn.
+    // Without them the list waits for the engine, as it must show the voices.
+    const std::optional<app::GbkTexts> remembered = m_voice->rememberedVoices();
+    if (!remembered) {
+        showVoices(m_voice->isAvailable() == 1 ? shownTexts(m_voice->listVoices()) : QStringList());
         m_voice->selectVoice(selectedVoiceText());
+        return;
+    }
+    showVoices(shownTexts(*remembered));
+    m_voice->selectVoice(selectedVoiceText());
+    m_voice->whenEngineMade([controls = QPointer<ReadingControls>(this)] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [controls] {
+                if (controls)
+                    controls->showEngineVoices();
+            },
+            Qt::QueuedConnection);
+    });
+    if (m_widgets.voiceList)
+        m_widgets.voiceList->installEventFilter(this);
+    else
+        m_voice->startEngine();
+}
+
+bool ReadingControls::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_widgets.voiceList && event->type() == QEvent::Paint) {
+        watched->removeEventFilter(this);
+        // after the whole window is drawn and on the screen
+        QTimer::singleShot(0, this, [this] { m_voice->startEngine(); });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ReadingControls::showVoices(const QStringList& voices)
+{
+    m_shownVoices = voices;
+    QComboBox* list = m_widgets.voiceList;
+    if (!list)
+        return;
+    list->clear();
+    list->addItems(voices); // in one change: the pop-up lays its items out once
+    list->setCurrentIndex(app::comboItemCount(list) > 0 ? 0 : -1);
+}
+
+void ReadingControls::showEngineVoices()
+{
+    const QStringList voices =
+        m_voice->isAvailable() == 1 ? shownTexts(m_voice->listVoices()) : QStringList();
+    if (voices == m_shownVoices)
+        return;
+    const QString chosen =
+        m_shownVoices.value(m_widgets.voiceList ? m_widgets.voiceList->currentIndex() : -1);
+    showVoices(voices);
+    if (const qsizetype at = voices.indexOf(chosen); at > 0 && m_widgets.voiceList)
+        m_widgets.voiceList->setCurrentIndex(int(at));
+    m_voice->selectVoice(selectedVoiceText());
 }
 
 void ReadingControls::applyChosenVoice()

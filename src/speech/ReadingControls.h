@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <QObject>
+#include <QStringList>
 
 #include "app/Text.h"
 
@@ -42,7 +43,11 @@ public:
     ReadingControls(const ReadingWidgets& widgets, SpeechVoice* voice, app::HostServices& host,
                     QObject* parent = nullptr);
 
-    /** The creation step: fill the voice list, select its first item and make that voice current. */
+    /**
+     * The creation step: fill the voice list, select its first item and make that voice current. When
+     * the voice remembers the voices its engine listed before, the list shows those and the engine is
+     * started once the list has been drawn; the list is filled again if the engine lists others.
+     */
     void fillVoiceList();
 
     /** "语音库": makes current the voice of the selected list item (never the typed text). */
@@ -54,13 +59,20 @@ public:
     /** A change of the output box: empties the clipboard, then reads the whole box anew from its start. */
     void readOutputAfresh();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void showVoices(const QStringList& voices);
+    /** Once the engine is made: the list shows what it lists, keeping the chosen voice where it can. */
+    void showEngineVoices();
     app::GbkText selectedVoiceText() const;
     std::int32_t currentRate() const;
     app::GbkText outputContent() const;
 
     ReadingWidgets m_widgets;
     SpeechVoice* m_voice;
+    QStringList m_shownVoices;
     app::HostServices& m_host;
 };
 

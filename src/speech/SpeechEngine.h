@@ -47,4 +47,10 @@ public:
 /** The platform's engine, or null when it cannot be started (then the program runs silently). */
 std::unique_ptr<SpeechEngine> createSpeechEngine();
 
+/**
+ * The voices the platform's engine listed when it was last made, in its order, where the platform keeps
+ * them; read without starting an engine, so the installed voices may have changed since.
+ */
+std::optional<std::vector<VoiceToken>> rememberedSpeechVoices();
+
 } // namespace speech

@@ -1,5 +1,7 @@
 #include "speech/SpeechVoice.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <system_error>
@@ -69,14 +71,55 @@ SpeechVoice::SpeechVoice(std::future<std::unique_ptr<SpeechEngine>> comingEngine
 {
 }
 
+SpeechVoice::SpeechVoice(std::function<std::unique_ptr<SpeechEngine>()> makeEngine,
+                         std::optional<std::vector<VoiceToken>> rememberedVoices)
+    : m_makeEngine(std::move(makeEngine))
+    , m_rememberedVoices(std::move(rememberedVoices))
+{
+}
+
 SpeechVoice::~SpeechVoice() = default;
+
+void SpeechVoice::startEngine()
+{
+    launchEngine();
+}
+
+void SpeechVoice::launchEngine() const
+{
+    if (!m_makeEngine)
+        return;
+    m_comingEngine = std::async(std::launch::async, [make = std::move(m_makeEngine), made = m_engineMade] {
+        auto engine = make();
+        if (made)
+            made();
+        return engine;
+    });
+    m_makeEngine = nullptr;
+}
+
+void SpeechVoice::whenEngineMade(std::function<void()> made)
+{
+    m_engineMade = std::move(made);
+}
+
+bool SpeechVoice::engineStillToCome() const
+{
+    return m_makeEngine || (m_comingEngine.valid() &&
+                            m_comingEngine.wait_for(std::chrono::seconds(0)) != std::future_status::ready);
+}
 
 SpeechEngine* SpeechVoice::engine() const
 {
+    launchEngine();
     if (m_comingEngine.valid()) {
         m_engine = m_comingEngine.get();
-        if (m_engine)
+        if (m_engine) {
             chooseVoice(*m_engine, nullptr);
+            if (m_voiceChosenEarly)
+                chooseVoice(*m_engine, &*m_voiceChosenEarly);
+        }
+        m_voiceChosenEarly.reset();
     }
     return m_engine.get();
 }
@@ -100,8 +143,26 @@ app::GbkTexts SpeechVoice::listVoices()
     return descriptions;
 }
 
+std::optional<app::GbkTexts> SpeechVoice::rememberedVoices() const
+{
+    if (!m_rememberedVoices || !engineStillToCome())
+        return std::nullopt;
+    app::GbkTexts descriptions;
+    for (const VoiceToken& voice : *m_rememberedVoices)
+        descriptions.push_back(descriptionOf(voice).value_or(app::GbkText()));
+    return descriptions;
+}
+
 std::int32_t SpeechVoice::selectVoice(const app::GbkText& description)
 {
+    // Chosen for the engine to come, which takes it when it is made, after its Chinese preference.
+    if (const auto remembered = rememberedVoices()) {
+        if (description.empty() ||
+            std::find(remembered->begin(), remembered->end(), description) == remembered->end())
+            return 0;
+        m_voiceChosenEarly = description;
+        return 1;
+    }
     SpeechEngine* const engine = this->engine();
     return engine ? chooseVoice(*engine, &description) : 0;
 }
@@ -175,7 +236,11 @@ std::int32_t SpeechVoice::stopSpeaking()
 
 std::shared_ptr<SpeechVoice> createSpeechVoice()
 {
-    return std::make_shared<SpeechVoice>(std::async(std::launch::async, createSpeechEngine));
+    auto voice = std::make_shared<SpeechVoice>(createSpeechEngine, rememberedSpeechVoices());
+    // With no voices to show meanwhile, the window will wait for the engine's: it starts right away.
+    if (!voice->rememberedVoices())
+        voice->startEngine();
+    return voice;
 }
 
 } // namespace speech

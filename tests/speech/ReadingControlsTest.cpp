@@ -1,5 +1,7 @@
 #include "speech/ReadingControls.h"
 
+#include <atomic>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +47,27 @@ struct Window
             engine = owned.get();
             speechVoice = std::make_unique<speech::SpeechVoice>(std::move(owned));
         }
+        buildControls();
+    }
+
+    /** Over a voice that remembers `remembered` and makes an engine listing `installed` (none: no engine). */
+    Window(std::vector<VoiceToken> remembered, std::optional<std::vector<VoiceToken>> installed)
+    {
+        speechVoice = std::make_unique<speech::SpeechVoice>(
+            [this, installed]() -> std::unique_ptr<speech::SpeechEngine> {
+                ++made;
+                if (!installed)
+                    return nullptr;
+                auto owned = std::make_unique<FakeSpeechEngine>(log, *installed);
+                engine = owned.get();
+                return owned;
+            },
+            std::move(remembered));
+        buildControls();
+    }
+
+    void buildControls()
+    {
         voiceList = new QComboBox(&root);
         voiceList->setEditable(true);
         applyVoice = new QPushButton(&root);
@@ -60,9 +83,18 @@ struct Window
         log->clear();
     }
 
+    QStringList items() const
+    {
+        QStringList texts;
+        for (int i = 0; i < voiceList->count(); ++i)
+            texts.append(voiceList->itemText(i));
+        return texts;
+    }
+
     std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
     RecordingHost host{log};
-    FakeSpeechEngine* engine = nullptr;
+    FakeSpeechEngine* engine = nullptr; ///< set on the engine's thread: read once the voice has it
+    std::atomic<int> made{0};
     std::unique_ptr<speech::SpeechVoice> speechVoice;
     QWidget root;
     QComboBox* voiceList;
@@ -120,6 +152,68 @@ private slots:
         QTest::mouseClick(unavailable.applyVoice, Qt::LeftButton);
         unavailable.output->setContent("xing  ");
         QCOMPARE(*unavailable.log, (CallLog{"clipboard"}));
+    }
+
+    // The voices the engine listed last time are shown at once; the engine is made once they are drawn.
+    void rememberedVoicesAreShownAndTheEngineIsMadeOnceDrawn()
+    {
+        Window w(kVoices, kVoices);
+        QCOMPARE(w.items(),
+                 (QStringList{"Chinese (Mandarin, latin as Pinyin)", "English (Great Britain)", "French"}));
+        QCOMPARE(w.voiceList->currentIndex(), 0);
+        QCOMPARE(w.made.load(), 0);
+
+        w.root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.root));
+        QTRY_VERIFY(!w.speechVoice->rememberedVoices()); // the engine is made
+        QCOMPARE(w.made.load(), 1);
+        QTRY_COMPARE(w.engine->current, std::string("sit/cmn-Latn-pinyin"));
+        QCOMPARE(w.items().size(), 3);
+        QCOMPARE(w.voiceList->currentIndex(), 0);
+    }
+
+    // The voices changed since they were remembered: the engine's own list replaces them.
+    void anEngineListingOtherVoicesFillsTheListAgain_data()
+    {
+        QTest::addColumn<int>("chosenEarly");
+        QTest::addColumn<bool>("available");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QString>("voice");
+        QTest::newRow("the chosen voice kept")
+            << 1 << true << QStringList{"French", "English (Great Britain)"} << 1 << "gmw/en";
+        QTest::newRow("the chosen voice gone")
+            << 0 << true << QStringList{"French", "English (Great Britain)"} << 0 << "roa/fr";
+        QTest::newRow("no engine after all") << 0 << false << QStringList{} << -1 << "";
+    }
+    void anEngineListingOtherVoicesFillsTheListAgain()
+    {
+        QFETCH(int, chosenEarly);
+        QFETCH(bool, available);
+        QFETCH(QStringList, items);
+        QFETCH(int, current);
+        QFETCH(QString, voice);
+        Window w(kVoices, available ? std::optional(std::vector{kVoices[2], kVoices[1]}) : std::nullopt);
+        w.voiceList->setCurrentIndex(chosenEarly);
+        QTest::mouseClick(w.applyVoice, Qt::LeftButton);
+        w.speechVoice->startEngine();
+        QTRY_COMPARE(w.items(), items);
+        QCOMPARE(w.voiceList->currentIndex(), current);
+        if (available)
+            QCOMPARE(QString::fromStdString(w.engine->current), voice);
+    }
+
+    // A click on 读文本 before the window was drawn: the engine is made then and reads the text.
+    void readingBeforeTheEngineIsMadeIsHeard()
+    {
+        Window w(kVoices, kVoices);
+        w.output->blockSignals(true);
+        w.output->setContent("ni  hao  ");
+        w.output->blockSignals(false);
+        QTest::mouseClick(w.readText, Qt::LeftButton);
+        QCOMPARE(w.made.load(), 1);
+        QCOMPARE(*w.log, (CallLog{"voice sit/cmn-Latn-pinyin", "voice sit/cmn-Latn-pinyin", "rate 230",
+                                  "speak ni  hao  "}));
     }
 
     void aPickedVoiceAppliesOnlyOnClick()

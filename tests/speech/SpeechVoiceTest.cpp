@@ -1,7 +1,9 @@
 #include "speech/SpeechVoice.h"
 
+#include <atomic>
 #include <chrono>
 #include <climits>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 
@@ -230,6 +232,75 @@ TEST(SpeechVoiceTest, AnEngineStillComingIsWaitedForByTheFirstCallAndThenChooses
     EXPECT_EQ(unavailable.isAvailable(), 0);
     EXPECT_TRUE(unavailable.listVoices().empty());
     EXPECT_EQ(unavailable.speak(kSpeakText, gbkText("x")), 0);
+}
+
+// The program's voice shows the voices its engine listed last time and makes the engine later.
+struct EngineToMake
+{
+    explicit EngineToMake(std::vector<VoiceToken> installed)
+        : installed(std::move(installed))
+    {
+    }
+
+    std::function<std::unique_ptr<SpeechEngine>()> maker()
+    {
+        return [this] {
+            ++made;
+            auto owned = std::make_unique<FakeSpeechEngine>(log, installed);
+            engine = owned.get();
+            return owned;
+        };
+    }
+
+    std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
+    std::vector<VoiceToken> installed;
+    std::atomic<int> made{0};
+    FakeSpeechEngine* engine = nullptr;
+};
+
+TEST(SpeechVoiceTest, RememberedVoicesAreShownAndChosenBeforeTheEngineIsMade)
+{
+    const std::vector<VoiceToken> voices{voice("en", "English"), voice("zh", "Chinese")};
+    EngineToMake toMake(voices);
+    SpeechVoice speechVoice(toMake.maker(), voices);
+
+    EXPECT_EQ(speechVoice.rememberedVoices(), (app::GbkTexts{gbkText("English"), gbkText("Chinese")}));
+    EXPECT_EQ(speechVoice.selectVoice(gbkText("English")), 1);
+    EXPECT_EQ(speechVoice.selectVoice(gbkText("Klingon")), 0) << "not among the remembered voices";
+    EXPECT_EQ(toMake.made, 0) << "listing and choosing waited for no engine";
+
+    std::atomic<bool> told{false};
+    speechVoice.whenEngineMade([&] { told = true; });
+    speechVoice.startEngine();
+    speechVoice.startEngine();
+    EXPECT_EQ(speechVoice.isAvailable(), 1);
+    EXPECT_EQ(toMake.made, 1);
+    EXPECT_TRUE(told);
+    // the Chinese preference first, then the voice chosen before the engine was there
+    EXPECT_EQ(*toMake.log, (CallLog{"voice zh", "voice en"}));
+    EXPECT_EQ(speechVoice.rememberedVoices(), std::nullopt) << "the engine's own list from now on";
+}
+
+// A click on 读文本 before the engine was started: the text is spoken once the engine is made.
+TEST(SpeechVoiceTest, SpeechAskedForBeforeTheEngineIsStartedStartsItAndIsSpoken)
+{
+    const std::vector<VoiceToken> voices{voice("zh", "Chinese")};
+    for (const bool startedFirst : {false, true}) {
+        EngineToMake toMake(voices);
+        SpeechVoice speechVoice(toMake.maker(), voices);
+        if (startedFirst)
+            speechVoice.startEngine(); // still being made when the text comes
+        EXPECT_EQ(speechVoice.setRate(0), 1);
+        EXPECT_EQ(speechVoice.speak(kSpeakText, gbkText("ni hao")), 1);
+        EXPECT_EQ(toMake.made, 1);
+        EXPECT_EQ(*toMake.log, (CallLog{"voice zh", "rate 175", "speak ni hao"})) << startedFirst;
+    }
+
+    EngineToMake unknown({});
+    SpeechVoice withoutMemory(unknown.maker(), std::nullopt);
+    EXPECT_EQ(withoutMemory.rememberedVoices(), std::nullopt);
+    EXPECT_EQ(withoutMemory.selectVoice(gbkText("Chinese")), 0) << "asks the engine, which has none";
+    EXPECT_EQ(unknown.made, 1);
 }
 
 TEST(SpeechVoiceTest, StopSpeakingPurgesEvenWhenIdle)

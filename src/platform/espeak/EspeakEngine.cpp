@@ -201,6 +201,15 @@ std::vector<speech::VoiceToken> listedVoices()
     return voices;
 }
 
+void putMandarinFirst(std::vector<speech::VoiceToken>& voices)
+{
+    const auto mandarin = std::find_if(voices.begin(), voices.end(), [](const speech::VoiceToken& v) {
+        return v.description == std::string(kMandarinPinyinVoice);
+    });
+    if (mandarin != voices.end())
+        std::rotate(voices.begin(), mandarin, mandarin + 1);
+}
+
 // espeak-ng lists its voices by reading and parsing every file of its voice folders, some 300 of
 // them, which was the longest part of the engine's start: the list is kept in the cache file and read
 // from there for as long as nothing in those folders changes.
@@ -220,11 +229,7 @@ std::vector<speech::VoiceToken> installedVoices(const std::filesystem::path& cac
     } else {
         voices = listedVoices();
     }
-    const auto mandarin = std::find_if(voices.begin(), voices.end(), [](const speech::VoiceToken& v) {
-        return v.description == std::string(kMandarinPinyinVoice);
-    });
-    if (mandarin != voices.end())
-        std::rotate(voices.begin(), mandarin, mandarin + 1);
+    putMandarinFirst(voices);
     return voices;
 }
 
@@ -294,6 +299,14 @@ std::unique_ptr<speech::SpeechEngine> createEngine(const AudioSinkFactory& makeS
     return std::make_unique<EspeakEngine>(std::move(voices), std::move(sink));
 }
 
+std::optional<std::vector<speech::VoiceToken>> lastListedVoices(const std::filesystem::path& voiceCache)
+{
+    auto voices = readVoiceList(voiceCache, std::nullopt);
+    if (voices)
+        putMandarinFirst(*voices);
+    return voices;
+}
+
 std::optional<std::string> phonemes(const std::string& utf8, const std::string& voice, std::stop_token stop)
 {
     // waits in slices, so a stop request is seen while a long text is being spoken
@@ -328,11 +341,24 @@ std::optional<std::string> phonemes(const std::string& utf8, const std::string& 
 
 namespace speech {
 
+namespace {
+
+std::filesystem::path voiceCacheFile()
+{
+    return app::userCacheDirectory() / "espeak-voices";
+}
+
+} // namespace
+
 std::unique_ptr<SpeechEngine> createSpeechEngine()
 {
     return platform::espeak::createEngine(
-        [](int sampleRate) { return platform::espeak::createPulseSink(sampleRate); }, {},
-        app::userCacheDirectory() / "espeak-voices");
+        [](int sampleRate) { return platform::espeak::createPulseSink(sampleRate); }, {}, voiceCacheFile());
+}
+
+std::optional<std::vector<VoiceToken>> rememberedSpeechVoices()
+{
+    return platform::espeak::lastListedVoices(voiceCacheFile());
 }
 
 } // namespace speech

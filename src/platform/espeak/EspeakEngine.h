@@ -6,6 +6,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "speech/AudioSink.h"
 #include "speech/SpeechEngine.h"
@@ -30,6 +31,13 @@ inline constexpr const char* kMandarinPinyinVoice = "Chinese (Mandarin, latin as
 std::unique_ptr<speech::SpeechEngine> createEngine(const AudioSinkFactory& makeSink,
                                                    const std::string& dataFolder = {},
                                                    const std::filesystem::path& voiceCache = {});
+
+/**
+ * The voices an engine made with that voiceCache listed when it last kept them, in the engine's order,
+ * read without starting espeak-ng (so espeak-ng's voice files may have changed since); nothing when
+ * none are kept.
+ */
+std::optional<std::vector<speech::VoiceToken>> lastListedVoices(const std::filesystem::path& voiceCache);
 
 /**
  * espeak-ng's letter-to-sound: the ASCII phoneme mnemonics of a UTF-8 text in the language of

@@ -70,17 +70,20 @@ std::string voiceDataFingerprint(const fs::path& dataFolder, const std::string& 
 }
 
 std::optional<std::vector<speech::VoiceToken>> readVoiceList(const fs::path& file,
-                                                             const std::string& fingerprint)
+                                                             const std::optional<std::string>& fingerprint)
 {
     const app::FileRead read = app::readRegularFile(file, kLargestList);
     if (read.status != app::ReadStatus::Read)
         return std::nullopt;
     const std::string& content = read.content;
-    const std::string expected = std::string(kHeader) + '\n' + fingerprint + '\n';
-    if (content.compare(0, expected.size(), expected) != 0 || content.back() != '\n')
+    const std::string header = std::string(kHeader) + '\n';
+    const std::size_t fingerprintEnd = content.find('\n', header.size());
+    if (content.compare(0, header.size(), header) != 0 || fingerprintEnd == std::string::npos ||
+        content.back() != '\n' ||
+        (fingerprint && content.compare(header.size(), fingerprintEnd - header.size(), *fingerprint) != 0))
         return std::nullopt;
     std::vector<speech::VoiceToken> voices;
-    for (std::size_t at = expected.size(); at < content.size();) {
+    for (std::size_t at = fingerprintEnd + 1; at < content.size();) {
         const std::size_t end = content.find('\n', at);
         const std::size_t tab = content.find('\t', at);
         if (tab == std::string::npos || tab >= end || tab == at ||

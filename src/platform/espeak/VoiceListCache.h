@@ -17,9 +17,12 @@ namespace platform::espeak {
  */
 std::string voiceDataFingerprint(const std::filesystem::path& dataFolder, const std::string& version);
 
-/** The voices kept in `file` for that fingerprint; nothing when the file is missing, damaged or stale. */
+/**
+ * The voices kept in `file` for that fingerprint; nothing when the file is missing, damaged or stale.
+ * Without a fingerprint, the voices kept for whichever one: those listed when the list was last kept.
+ */
 std::optional<std::vector<speech::VoiceToken>> readVoiceList(const std::filesystem::path& file,
-                                                             const std::string& fingerprint);
+                                                             const std::optional<std::string>& fingerprint);
 
 /**
  * Keeps the voices in `file` (its folder created when missing) for the next start with the same

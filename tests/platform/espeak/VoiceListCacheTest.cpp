@@ -65,6 +65,9 @@ TEST(VoiceListCacheTest, GivesBackTheVoicesKeptForTheSameFingerprintOnly)
     EXPECT_TRUE(sameVoices(*read, kVoices)) << "order, names and the absent name as they were";
     EXPECT_FALSE(readVoiceList(file, voiceDataFingerprint(data.root(), "1.52")));
     EXPECT_FALSE(readVoiceList(data.folder.path() / "none", data.fingerprint()));
+    const auto lastKept = readVoiceList(file, std::nullopt);
+    ASSERT_TRUE(lastKept) << "without a fingerprint, the list kept for any";
+    EXPECT_TRUE(sameVoices(*lastKept, kVoices));
 
     ASSERT_TRUE(writeVoiceList(file, data.fingerprint(), {}));
     const auto none = readVoiceList(file, data.fingerprint());

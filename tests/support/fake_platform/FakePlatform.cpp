@@ -41,6 +41,11 @@ std::unique_ptr<speech::SpeechEngine> speech::createSpeechEngine()
     return std::make_unique<fakeplatform::SilentSpeechEngine>();
 }
 
+std::optional<std::vector<speech::VoiceToken>> speech::rememberedSpeechVoices()
+{
+    return std::nullopt;
+}
+
 std::unique_ptr<voice::SpeechRecognizer> voice::createSpeechRecognizer(QWidget*)
 {
     return std::make_unique<fakeplatform::DeafRecognizer>();
