@@ -16,6 +16,7 @@
 #include "app/AppState.h"
 #include "app/EditBoxes.h"
 #include "app/Files.h"
+#include "app/GbkCodec.h"
 #include "pinyin/MainWindow.h"
 #include "pinyin/PronunciationDictionary.h"
 #include "skins/SkinSwitcher.h"

@@ -36,7 +36,7 @@ std::size_t errorsOf(platform::sphinx::PhraseDecoder& decoder, const std::vector
 {
     heard.clear();
     for (const auto& phrase : decoder.decodeRecording(samples))
-        heard += phrase + " ";
+        heard += phrase.bytes() + " "; // the English model's words: ASCII
     return testsupport::wordEditDistance(reference, words(heard));
 }
 

@@ -25,11 +25,13 @@ int main(int argc, char** argv)
     }
     auto dictation = platform::sphinx::PhraseDecoder::create(*engine);
     auto withList = platform::sphinx::PhraseDecoder::create(*engine);
-    const app::TextArray phrases = {"open file",      "close window",  "next page",  "previous page",
-                                    "stop listening", "start reading", "read aloud", "call mother",
-                                    "turn left",      "turn right",    "check mail", "send message",
-                                    "save it",        "undo that",     "select all", "copy that",
-                                    "paste here",     "scroll down",   "scroll up",  "go home"};
+    app::GbkTexts phrases; // ASCII: the same bytes in GBK
+    for (const char* phrase :
+         {"open file",     "close window", "next page",   "previous page", "stop listening",
+          "start reading", "read aloud",   "call mother", "turn left",     "turn right",
+          "check mail",    "send message", "save it",     "undo that",     "select all",
+          "copy that",     "paste here",   "scroll down", "scroll up",     "go home"})
+        phrases.push_back(app::GbkText::fromBytes(phrase));
     if (!dictation || !withList || !withList->setWordList(phrases)) {
         std::fprintf(stderr, "the decoders could not be set up\n");
         return 1;
@@ -38,7 +40,7 @@ int main(int argc, char** argv)
         return [&decoder](const std::vector<std::int16_t>& samples) {
             std::vector<std::string> texts;
             for (const auto& phrase : decoder.decodeRecording(samples))
-                texts.push_back(phrase);
+                texts.push_back(phrase.bytes()); // the English model's words: ASCII
             return texts;
         };
     };

@@ -36,10 +36,10 @@ int main(int argc, char** argv)
             return platform::espeak::phonemes(utf8, voice, stop);
         },
         voice::isTriggerWord);
-    app::TextArray items;
+    app::GbkTexts items;
     std::ifstream itemFile(argv[1]);
     for (std::string line; std::getline(itemFile, line);)
-        items.push_back(app::utf8ToGbk(line));
+        items.push_back(app::gbkFromUtf8(line));
     if (!decoder || !decoder->setWordList(items)) {
         std::fprintf(stderr, "the decoder could not be set up\n");
         return 1;
@@ -56,10 +56,10 @@ int main(int argc, char** argv)
         samples.insert(samples.end(), after.begin(), after.end());
         std::string heard;
         for (const auto& phrase : decoder->decodeRecording(samples))
-            heard += (heard.empty() ? "" : "|") + app::gbkToUtf8(phrase);
+            heard += (heard.empty() ? "" : "|") + app::toUtf8(phrase);
         std::string verdicts;
         for (const auto& verdict : decoder->takeVerdicts())
-            verdicts += app::gbkToUtf8(verdict.item) + " " + std::to_string(verdict.margin) + " " +
+            verdicts += app::toUtf8(verdict.item) + " " + std::to_string(verdict.margin) + " " +
                         std::to_string(verdict.dictationMargin) + " " + std::to_string(verdict.threshold) +
                         (verdict.taken ? " taken" : " refused") + ";";
         std::printf("%s\t%s\t%s\n", line.c_str(), heard.c_str(), verdicts.c_str());

@@ -32,7 +32,7 @@ bool isDroppedAbovePlane0(char32_t c)
                        [c](const CharacterRange& range) { return c >= range.first && c <= range.last; });
 }
 
-void appendCode(Text& out, char16_t c)
+void appendCode(std::string& out, char16_t c)
 {
     const std::uint16_t code = unicodeToGbk[blockOfHighByte[c >> 8]][c & 0xFF];
     if (code == kDropped)
@@ -47,9 +47,7 @@ void appendCode(Text& out, char16_t c)
     }
 }
 
-} // namespace
-
-QString gbkToQString(const Text& gbk)
+QString decode(const std::string& gbk)
 {
     QString text(qsizetype(gbk.size()), Qt::Uninitialized);
     QChar* out = text.data();
@@ -76,9 +74,9 @@ QString gbkToQString(const Text& gbk)
     return text;
 }
 
-Text qStringToGbk(const QString& text)
+std::string encode(const QString& text)
 {
-    Text gbk;
+    std::string gbk;
     gbk.reserve(std::size_t(text.size()) * 2);
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
@@ -99,34 +97,26 @@ Text qStringToGbk(const QString& text)
     return gbk;
 }
 
-std::string gbkToUtf8(const Text& gbk)
-{
-    return gbkToQString(gbk).toStdString();
-}
-
-Text utf8ToGbk(const std::string& utf8)
-{
-    return qStringToGbk(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
-}
+} // namespace
 
 QString toQString(const GbkText& gbk)
 {
-    return gbkToQString(gbk.bytes());
+    return decode(gbk.bytes());
 }
 
 GbkText gbkFromQString(const QString& text)
 {
-    return GbkText::fromBytes(qStringToGbk(text));
+    return GbkText::fromBytes(encode(text));
 }
 
 std::string toUtf8(const GbkText& gbk)
 {
-    return gbkToUtf8(gbk.bytes());
+    return decode(gbk.bytes()).toStdString();
 }
 
 GbkText gbkFromUtf8(const std::string& utf8)
 {
-    return GbkText::fromBytes(utf8ToGbk(utf8));
+    return GbkText::fromBytes(encode(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))));
 }
 
 } // namespace app

@@ -16,8 +16,7 @@ std::unique_ptr<SpeechRecognizer> createSpeechRecognizer(QWidget* hostWindow)
         [](const std::string& utf8, const std::string& language, std::stop_token stop) {
             return platform::espeak::phonemes(utf8, language, stop);
         },
-        training::runTrainingDialog,
-        [](const std::string& gbkPhrase) { return isTriggerWord(app::GbkText::fromBytes(gbkPhrase)); });
+        training::runTrainingDialog, isTriggerWord);
 }
 
 } // namespace voice

@@ -56,13 +56,7 @@ private:
 /** GBK texts in order. */
 using GbkTexts = std::vector<GbkText>;
 
-/** Bytes in the system's code page (GBK), where a module still holds them as a plain string. */
-using Text = std::string;
-
 /** An owned run of bytes of any value; empty and absent are the same. */
 using ByteBlock = std::string;
-
-/** An ordered list of texts, walked from first to last. */
-using TextArray = std::vector<Text>;
 
 } // namespace app

@@ -31,8 +31,8 @@ TEST(GbkTextTest, ConvertsToAndFromQtAndUtf8AsThePlainBytesDo)
     EXPECT_EQ(toUtf8(zhongwen), kZhongwenUtf8);
     EXPECT_EQ(gbkFromUtf8(kZhongwenUtf8), zhongwen);
     // the substitutions are the codec's own: a character GBK lacks, an undecodable byte
-    EXPECT_EQ(gbkFromQString(QStringLiteral("\u20ac")).bytes(), qStringToGbk(QStringLiteral("\u20ac")));
-    EXPECT_EQ(toQString(GbkText::fromBytes("\xff")), gbkToQString("\xff"));
+    EXPECT_EQ(gbkFromQString(QStringLiteral("a😀b")).bytes(), "a?b");
+    EXPECT_EQ(toQString(GbkText::fromBytes("a\xd0")), QStringLiteral("a\ufffd"));
 }
 
 TEST(GbkTextTest, JoinsFindsAndComparesByteForByte)

@@ -9,8 +9,6 @@
 #include "Gbk.h"
 #include "app/GbkCodec.h"
 
-using app::Text;
-using app::TextArray;
 using testsupport::gbk;
 using testsupport::gbkBytes;
 
@@ -169,17 +167,18 @@ TEST(DecimalText, IsPrintfD)
 
 TEST(GbkCodec, ConvertsAndSubstitutes)
 {
-    EXPECT_EQ(app::qStringToGbk(QStringLiteral("行")), "\xD0\xD0");
-    EXPECT_EQ(app::gbkToQString("\xD0\xD0"), QStringLiteral("行"));
+    EXPECT_EQ(testsupport::gbk(QStringLiteral("行")), "\xD0\xD0");
+    EXPECT_EQ(testsupport::qStringFromGbk("\xD0\xD0"), QStringLiteral("行"));
     // A character GBK lacks becomes "?", half a surrogate pair too, even at the very end; an
     // invisible one is left out.
-    EXPECT_EQ(app::qStringToGbk(QStringLiteral("a😀b")), "a?b");
-    EXPECT_EQ(app::qStringToGbk(QString::fromUtf16(u"a\xD800")), "a?");
-    EXPECT_EQ(app::qStringToGbk(QString::fromUtf16(u"a\xDC00z")), "a?z");
-    EXPECT_EQ(app::qStringToGbk(QString::fromUtf16(u"a\u00AD\u200Bb")), "ab");
+    EXPECT_EQ(testsupport::gbk(QStringLiteral("a😀b")), "a?b");
+    EXPECT_EQ(testsupport::gbk(QString::fromUtf16(u"a\xD800")), "a?");
+    EXPECT_EQ(testsupport::gbk(QString::fromUtf16(u"a\xDC00z")), "a?z");
+    EXPECT_EQ(testsupport::gbk(QString::fromUtf16(u"a\u00AD\u200Bb")), "ab");
     // A lone lead byte at the end does not vanish.
-    EXPECT_EQ(app::gbkToQString("a\xD0").size(), 2);
-    EXPECT_EQ(app::gbkToUtf8(app::utf8ToGbk("2021年6月1日8时5分9秒.txt")), "2021年6月1日8时5分9秒.txt");
+    EXPECT_EQ(testsupport::qStringFromGbk("a\xD0").size(), 2);
+    EXPECT_EQ(testsupport::utf8FromGbk(testsupport::gbk("2021年6月1日8时5分9秒.txt")),
+              "2021年6月1日8时5分9秒.txt");
 }
 
 // What one text leaves half done (a lead byte, half a surrogate pair) must not reach the next.
@@ -187,8 +186,8 @@ TEST(GbkCodec, EachTextStandsAlone)
 {
     const struct
     {
-        app::Text before;
-        app::Text gbk;
+        std::string before;
+        std::string gbk;
         QString text;
     } cases[] = {
         {"a\xD0", "\xD0\xD0", QStringLiteral("行")},
@@ -197,11 +196,11 @@ TEST(GbkCodec, EachTextStandsAlone)
         {"\xFF\xFF", "c\xD0\xD0", QStringLiteral("c行")},
     };
     for (const auto& c : cases) {
-        app::gbkToQString(c.before);
-        EXPECT_EQ(app::gbkToQString(c.gbk), c.text) << testing::PrintToString(c.before);
+        testsupport::qStringFromGbk(c.before);
+        EXPECT_EQ(testsupport::qStringFromGbk(c.gbk), c.text) << testing::PrintToString(c.before);
     }
-    app::qStringToGbk(QStringLiteral("😀\xD800"));
-    EXPECT_EQ(app::qStringToGbk(QStringLiteral("行")), "\xD0\xD0");
+    testsupport::gbk(QStringLiteral("😀\xD800"));
+    EXPECT_EQ(testsupport::gbk(QStringLiteral("行")), "\xD0\xD0");
 }
 
 // The built-in tables give what the platform's GBK converter gives, which every stored file was
@@ -215,17 +214,17 @@ protected:
             GTEST_SKIP() << "this Qt has no GBK converter";
     }
 
-    QString platformDecode(const Text& bytes)
+    QString platformDecode(const std::string& bytes)
     {
         decoder_.resetState();
         return decoder_.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     }
 
-    Text platformEncode(const QString& text)
+    std::string platformEncode(const QString& text)
     {
         encoder_.resetState();
         const QByteArray bytes = encoder_.encode(text);
-        return Text(bytes.constData(), std::size_t(bytes.size()));
+        return std::string(bytes.constData(), std::size_t(bytes.size()));
     }
 
 private:
@@ -240,8 +239,8 @@ TEST_F(GbkCodecAgainstPlatform, DecodesEveryBytePair)
     int mismatches = 0;
     for (unsigned first = 0; first < 256; ++first) {
         for (unsigned second = 0; second < 256; ++second) {
-            const Text bytes{char(first), char(second), '0'};
-            if (app::gbkToQString(bytes) != platformDecode(bytes) && ++mismatches <= 5)
+            const std::string bytes{char(first), char(second), '0'};
+            if (testsupport::qStringFromGbk(bytes) != platformDecode(bytes) && ++mismatches <= 5)
                 ADD_FAILURE() << "bytes " << std::hex << first << " " << second;
         }
     }
@@ -255,7 +254,7 @@ TEST_F(GbkCodecAgainstPlatform, EncodesEveryCharacter)
         if (QChar::isSurrogate(c))
             continue;
         const QString text = QString::fromUcs4(&c, 1);
-        if (app::qStringToGbk(text) != platformEncode(text) && ++mismatches <= 5)
+        if (testsupport::gbk(text) != platformEncode(text) && ++mismatches <= 5)
             ADD_FAILURE() << "U+" << std::hex << unsigned(c);
     }
     EXPECT_EQ(mismatches, 0);
@@ -272,7 +271,7 @@ TEST_F(GbkCodecAgainstPlatform, ConvertsMixedTexts)
     std::mt19937 random(20261216);
     for (int round = 0; round < 20000; ++round) {
         const std::size_t length = random() % 12;
-        Text gbk;
+        std::string gbk;
         QString text;
         for (std::size_t i = 0; i < length; ++i) {
             gbk += char(bytes[random() % std::size(bytes)]);
@@ -280,8 +279,8 @@ TEST_F(GbkCodecAgainstPlatform, ConvertsMixedTexts)
         }
         gbk += '0';
         text += u'z'; // the platform drops a high surrogate at the very end (ConvertsAndSubstitutes)
-        ASSERT_EQ(app::gbkToQString(gbk), platformDecode(gbk)) << testing::PrintToString(gbk);
-        ASSERT_EQ(app::qStringToGbk(text), platformEncode(text)) << text.toStdString();
+        ASSERT_EQ(testsupport::qStringFromGbk(gbk), platformDecode(gbk)) << testing::PrintToString(gbk);
+        ASSERT_EQ(testsupport::gbk(text), platformEncode(text)) << text.toStdString();
     }
 }
 

@@ -53,7 +53,7 @@ TEST(SpeechVoiceTest, SpeakFollowsTheModeTable)
     const struct
     {
         std::int32_t mode;
-        app::Text text;
+        std::string text;
         std::int32_t result;
         std::vector<std::string> calls;
     } cases[] = {
@@ -121,7 +121,7 @@ TEST(SpeechVoiceTest, SelectVoiceTakesTheFirstExactDescription)
     };
     const struct
     {
-        app::Text text;
+        std::string text;
         std::int32_t result;
         std::vector<std::string> calls;
     } cases[] = {

@@ -32,6 +32,15 @@ app::GbkText gbkText(const QString& text)
     return app::gbkFromQString(text);
 }
 
+app::GbkTexts gbkBytesList(const std::vector<std::string>& bytes)
+{
+    app::GbkTexts texts;
+    texts.reserve(bytes.size());
+    for (const std::string& text : bytes)
+        texts.push_back(app::GbkText::fromBytes(text));
+    return texts;
+}
+
 std::vector<std::string> bytesOf(const app::GbkTexts& texts)
 {
     std::vector<std::string> bytes;
@@ -39,6 +48,11 @@ std::vector<std::string> bytesOf(const app::GbkTexts& texts)
     for (const app::GbkText& text : texts)
         bytes.push_back(text.bytes());
     return bytes;
+}
+
+QString qStringFromGbk(const std::string& gbkBytes)
+{
+    return app::toQString(app::GbkText::fromBytes(gbkBytes));
 }
 
 std::string utf8FromGbk(const std::string& gbkBytes)

@@ -28,8 +28,14 @@ inline app::GbkText gbkBytes(std::string bytes)
     return app::GbkText::fromBytes(std::move(bytes));
 }
 
+/** Texts written in the test as their GBK bytes. */
+app::GbkTexts gbkBytesList(const std::vector<std::string>& bytes);
+
 /** The texts' GBK bytes, for comparisons with lists written in the test. */
 std::vector<std::string> bytesOf(const app::GbkTexts& texts);
+
+/** GBK bytes decoded, for comparisons with what a window shows. */
+QString qStringFromGbk(const std::string& gbkBytes);
 
 /** GBK bytes or a GBK text back as UTF-8, for messages and comparisons with UTF-8 literals. */
 std::string utf8FromGbk(const std::string& gbkBytes);

@@ -30,13 +30,13 @@ std::optional<std::int32_t> parseNumber(const std::string& text, int base)
 
 } // namespace
 
-app::Text wantedDescription(std::int32_t language)
+app::GbkText wantedDescription(std::int32_t language)
 {
     switch (language) {
     case 0:
-        return "Simplified Chinese Recognizer";
+        return app::GbkText::fromBytes("Simplified Chinese Recognizer");
     case 1:
-        return "English Recognizer";
+        return app::GbkText::fromBytes("English Recognizer");
     default:
         return {};
     }
@@ -45,7 +45,7 @@ app::Text wantedDescription(std::int32_t language)
 std::optional<Engine> debianEnglishEngine(const std::filesystem::path& modelRoot)
 {
     Engine engine;
-    engine.description = "English Recognizer";
+    engine.description = app::GbkText::fromBytes("English Recognizer");
     engine.languageId = 0x409;
     engine.acousticModel = modelRoot / "en-us";
     engine.dictionary = modelRoot / "cmudict-en-us.dict";
@@ -82,7 +82,7 @@ std::optional<Engine> parseEngineIni(const std::string& iniText, const std::file
             return std::nullopt;
 
     Engine engine;
-    engine.description = app::utf8ToGbk(values["description"]);
+    engine.description = app::gbkFromUtf8(values["description"]);
     const auto language = parseNumber(values["language"], 16);
     if (!language)
         return std::nullopt;
@@ -153,7 +153,7 @@ std::vector<Engine> installedEngines()
     return findEngines(kDebianModelRoot, app::runDirectory() / "models");
 }
 
-std::optional<Engine> chooseEngine(const std::vector<Engine>& engines, const app::Text& wanted)
+std::optional<Engine> chooseEngine(const std::vector<Engine>& engines, const app::GbkText& wanted)
 {
     std::optional<Engine> chosen;
     for (const auto& engine : engines)

@@ -13,7 +13,7 @@ namespace platform::sphinx {
 /** One installed acoustic model with what the decoder needs to run dictation on it. */
 struct Engine
 {
-    app::Text description;               ///< GBK, compared byte for byte when an engine is chosen
+    app::GbkText description;            ///< compared byte for byte when an engine is chosen
     std::int32_t languageId = 0;         ///< e.g. 0x409 (US English), 0x804 (Chinese, PRC)
     std::filesystem::path acousticModel; ///< folder with mdef, means, feat.params...
     std::filesystem::path dictionary;
@@ -29,7 +29,7 @@ struct Engine
 };
 
 /** The description the recognizer wants for a language code (0 Chinese, 1 English); empty otherwise. */
-app::Text wantedDescription(std::int32_t language);
+app::GbkText wantedDescription(std::int32_t language);
 
 /** The engine of Debian's pocketsphinx-en-us under its share folder; nothing when it is not installed. */
 std::optional<Engine> debianEnglishEngine(const std::filesystem::path& modelRoot);
@@ -56,6 +56,6 @@ std::vector<Engine> installedEngines();
  * Walks all engines in order; the last whose description equals `wanted` wins. With no match the
  * default engine, else the first. Nothing only when `engines` is empty.
  */
-std::optional<Engine> chooseEngine(const std::vector<Engine>& engines, const app::Text& wanted);
+std::optional<Engine> chooseEngine(const std::vector<Engine>& engines, const app::GbkText& wanted);
 
 } // namespace platform::sphinx

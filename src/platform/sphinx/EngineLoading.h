@@ -35,8 +35,8 @@ public:
     struct Plan
     {
         std::vector<Engine> engines;
-        app::Text wanted; ///< the description the choice looks for
-        Verdicts tried;   ///< engines not to try again
+        app::GbkText wanted; ///< the description the choice looks for
+        Verdicts tried;      ///< engines not to try again
         PhraseDecoder::Readings readings;
         Phonemiser phonemiser;
         PhraseDecoder::CostlyItem costly;   ///< items that start a program

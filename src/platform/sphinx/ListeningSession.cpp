@@ -43,7 +43,7 @@ std::vector<float> ListeningSession::finish()
     return m_learntMean;
 }
 
-void ListeningSession::loadWordList(app::TextArray items)
+void ListeningSession::loadWordList(app::GbkTexts items)
 {
     {
         std::lock_guard lock(m_buildLock);
@@ -62,7 +62,7 @@ bool ListeningSession::waitForWordList(std::chrono::milliseconds timeout)
 void ListeningSession::buildWordLists(std::stop_token stop)
 {
     for (;;) {
-        app::TextArray items;
+        app::GbkTexts items;
         std::uint64_t given = 0;
         {
             std::unique_lock lock(m_buildLock);
@@ -82,12 +82,12 @@ void ListeningSession::buildWordLists(std::stop_token stop)
     }
 }
 
-std::optional<app::Text> ListeningSession::takePhrase()
+std::optional<app::GbkText> ListeningSession::takePhrase()
 {
     std::lock_guard lock(m_lock);
     if (m_phrases.empty())
         return std::nullopt;
-    app::Text phrase = std::move(m_phrases.front());
+    app::GbkText phrase = std::move(m_phrases.front());
     m_phrases.pop_front();
     return phrase;
 }

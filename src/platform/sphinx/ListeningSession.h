@@ -34,13 +34,13 @@ public:
     ListeningSession& operator=(const ListeningSession&) = delete;
 
     /** The oldest phrase not yet fetched. */
-    std::optional<app::Text> takePhrase();
+    std::optional<app::GbkText> takePhrase();
     /** How many phrases wait to be fetched. */
     std::size_t pendingPhrases();
     /** While false, audio is read and dropped, and an utterance in progress is forgotten. */
     void setHearing(bool hearing);
     /** Hands a word list to the builder and returns at once; it replaces the one in use when built. */
-    void loadWordList(app::TextArray items);
+    void loadWordList(app::GbkTexts items);
     /** Waits up to `timeout` for the word lists handed over so far to be in use; true when they are. */
     bool waitForWordList(std::chrono::milliseconds timeout);
     /** The phrases of the word list in use. */
@@ -74,13 +74,13 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     bool m_stopping = false;
-    std::deque<app::Text> m_phrases;
+    std::deque<app::GbkText> m_phrases;
     bool m_heardSpeech = false; // set by the worker once audio reached the decoder
     std::vector<float> m_learntMean;
 
     std::mutex m_buildLock;
     std::condition_variable_any m_buildChanged;
-    std::optional<app::TextArray> m_nextWordList;
+    std::optional<app::GbkTexts> m_nextWordList;
     std::uint64_t m_wordListsGiven = 0;
     std::uint64_t m_wordListsBuilt = 0;
 

@@ -13,19 +13,15 @@ namespace platform::sphinx {
 
 namespace {
 
-app::TextArray builtInReadings(const app::Text& character)
+app::GbkTexts builtInReadings(const app::GbkText& gbkCharacter)
 {
+    const std::string& character = gbkCharacter.bytes();
     if (character.size() != 2)
         return {};
     const auto code = static_cast<std::uint16_t>(static_cast<unsigned char>(character[0]) << 8 |
                                                  static_cast<unsigned char>(character[1]));
-    const char* reading = firstHanziReading(code);
-    return reading ? app::TextArray{reading} : app::TextArray{};
-}
-
-QString forLog(const app::Text& gbk)
-{
-    return QString::fromStdString(app::gbkToUtf8(gbk));
+    const char* reading = firstHanziReading(code); // toneless pinyin: ASCII, the same bytes in GBK
+    return reading ? app::GbkTexts{app::GbkText::fromBytes(reading)} : app::GbkTexts{};
 }
 
 // The phones of US English models (CMU set): the loop that can say anything. A model with other
@@ -133,9 +129,9 @@ std::optional<std::string> PhraseDecoder::letterToSound(const std::string& utf8,
     return phones;
 }
 
-bool PhraseDecoder::setWordList(const app::TextArray& items, std::stop_token stop)
+bool PhraseDecoder::setWordList(const app::GbkTexts& items, std::stop_token stop)
 {
-    app::TextArray kept = items;
+    app::GbkTexts kept = items;
     if (kept.size() > kMostItems) {
         qCInfo(lcRecognizer) << "word list of" << kept.size() << "items: only the first" << kMostItems
                              << "are used";
@@ -151,8 +147,8 @@ bool PhraseDecoder::setWordList(const app::TextArray& items, std::stop_token sto
     sources.letterToSound = [this, stop](const std::string& utf8) { return letterToSound(utf8, stop); };
 
     // a word is said the same way wherever it stands: each is worked out once per list
-    std::map<app::Text, std::optional<WordSpelling>> known;
-    auto list = buildWordList(kept, [&](const app::Text& word) -> std::optional<WordSpelling> {
+    std::map<app::GbkText, std::optional<WordSpelling>> known;
+    auto list = buildWordList(kept, [&](const app::GbkText& word) -> std::optional<WordSpelling> {
         if (stop.stop_requested())
             return std::nullopt;
         if (const auto it = known.find(word); it != known.end())
@@ -161,8 +157,9 @@ bool PhraseDecoder::setWordList(const app::TextArray& items, std::stop_token sto
         if (spelling && !spelling->phones.empty()) {
             std::lock_guard lock(m_grammarLock);
             if (!m_grammar->addWord(spelling->token, spelling->phones)) {
-                qCDebug(lcRecognizer) << "the model refuses the phones"
-                                      << QString::fromStdString(spelling->phones) << "of" << forLog(word);
+                qCDebug(lcRecognizer)
+                    << "the model refuses the phones" << QString::fromStdString(spelling->phones) << "of"
+                    << app::toQString(word);
                 spelling.reset();
             }
         }
@@ -173,7 +170,7 @@ bool PhraseDecoder::setWordList(const app::TextArray& items, std::stop_token sto
         return false;
     measurePhrases(list);
     for (const auto& item : list.skipped)
-        qCInfo(lcRecognizer) << "word-list item skipped, it cannot be said:" << forLog(item);
+        qCInfo(lcRecognizer) << "word-list item skipped, it cannot be said:" << app::toQString(item);
     qCDebug(lcRecognizer) << "word list loaded:" << list.phrases.size() << "phrases," << list.skipped.size()
                           << "items skipped";
     std::lock_guard lock(m_listLock);
@@ -199,7 +196,7 @@ std::shared_ptr<const WordList> PhraseDecoder::wordList() const
     return m_wordList;
 }
 
-std::optional<app::Text> PhraseDecoder::feed(std::span<const std::int16_t> samples)
+std::optional<app::GbkText> PhraseDecoder::feed(std::span<const std::int16_t> samples)
 {
     m_utterance.insert(m_utterance.end(), samples.begin(), samples.end());
     const bool inSpeech = m_dictation->process(samples);
@@ -224,7 +221,7 @@ std::optional<app::Text> PhraseDecoder::feed(std::span<const std::int16_t> sampl
     return std::nullopt;
 }
 
-std::optional<app::Text> PhraseDecoder::flush()
+std::optional<app::GbkText> PhraseDecoder::flush()
 {
     m_inSpeech = false;
     return finishUtterance();
@@ -245,12 +242,12 @@ void PhraseDecoder::abandon()
     m_abandoned = true;
 }
 
-std::optional<app::Text> PhraseDecoder::finishUtterance()
+std::optional<app::GbkText> PhraseDecoder::finishUtterance()
 {
     if (m_abandoned)
         return std::nullopt;
     const std::string hypothesis = m_dictation->endUtterance();
-    std::optional<app::Text> phrase;
+    std::optional<app::GbkText> phrase;
     // a cough or a noise decodes to nothing and raises nothing
     if (!hypothesis.empty())
         phrase = decide(hypothesis);
@@ -261,9 +258,9 @@ std::optional<app::Text> PhraseDecoder::finishUtterance()
     return phrase;
 }
 
-app::Text PhraseDecoder::decide(const std::string& hypothesis)
+app::GbkText PhraseDecoder::decide(const std::string& hypothesis)
 {
-    app::Text dictated = app::utf8ToGbk(hypothesis); // not const: each return moves it out
+    app::GbkText dictated = app::gbkFromUtf8(hypothesis); // not const: each return moves it out
     std::shared_ptr<const WordList> list;
     {
         std::lock_guard lock(m_listLock);
@@ -306,8 +303,9 @@ double PhraseDecoder::threshold(const WordListPhrase& phrase) const
     // whose bar is 3.25), and verify() also wants it to beat the dictation's words. One syllable
     // is matched by a piece of nearly any sentence, so it needs more on any bar; an English word of
     // one syllable starts from the hanzi bar, as no measured sentence says a lower one is safe.
-    const bool hanzi = std::any_of(phrase.item.begin(), phrase.item.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const std::string& item = phrase.item.bytes();
+    const bool hanzi =
+        std::any_of(item.begin(), item.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     double bar = hanzi ? kHanziBar : kEnglishBar;
     if (m_costly && m_costly(phrase.item))
         bar = kCostlyBar;
@@ -346,7 +344,7 @@ bool PhraseDecoder::verify(const WordListPhrase& phrase, const Decoder::PathScor
     // a program is started only for an item that beats even what dictation heard
     const bool costly = m_costly && m_costly(phrase.item);
     verdict.taken = verdict.margin >= verdict.threshold && (!costly || verdict.dictationMargin >= 0);
-    qCDebug(lcRecognizer) << "word-list item" << forLog(phrase.item) << "margin" << verdict.margin
+    qCDebug(lcRecognizer) << "word-list item" << app::toQString(phrase.item) << "margin" << verdict.margin
                           << "against the phone loop, needs" << verdict.threshold
                           << (verdict.taken ? "taken" : "left to dictation");
     const bool taken = verdict.taken;
@@ -365,9 +363,9 @@ bool PhraseDecoder::setCepstralMean(const std::vector<float>& mean)
     return m_dictation->setCepstralMean(mean);
 }
 
-std::vector<app::Text> PhraseDecoder::decodeRecording(std::span<const std::int16_t> samples)
+app::GbkTexts PhraseDecoder::decodeRecording(std::span<const std::int16_t> samples)
 {
-    std::vector<app::Text> phrases;
+    app::GbkTexts phrases;
     const std::size_t chunk = static_cast<std::size_t>(m_sampleRate) / 10;
     for (std::size_t at = 0; at < samples.size(); at += chunk) {
         const auto piece = samples.subspan(at, std::min(chunk, samples.size() - at));

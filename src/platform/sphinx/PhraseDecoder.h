@@ -36,14 +36,14 @@ namespace platform::sphinx {
 class PhraseDecoder
 {
 public:
-    using Readings = std::function<app::TextArray(const app::Text&)>;
+    using Readings = std::function<app::GbkTexts(const app::GbkText& character)>;
     /** True for an item whose recognition starts a program: it is taken only on stronger evidence. */
-    using CostlyItem = std::function<bool(const app::Text& item)>;
+    using CostlyItem = std::function<bool(const app::GbkText& item)>;
 
     /** How a phrase of the word list that won the grammar pass fared against the phone loop. */
     struct Verdict
     {
-        app::Text item;
+        app::GbkText item;
         double margin = 0;          ///< item score minus loop score per frame (the decoder's log units)
         double dictationMargin = 0; ///< item score minus that of the dictation's words, per frame
         double threshold = 0;       ///< the least margin this item needs
@@ -78,7 +78,7 @@ public:
      * reported), the others are kept. False, with the last list left in place, only when `stop`
      * was requested before it was ready.
      */
-    bool setWordList(const app::TextArray& items, std::stop_token stop = {});
+    bool setWordList(const app::GbkTexts& items, std::stop_token stop = {});
     /** Forgets the word list: dictation alone. */
     void clearWordList();
     /** The phrases of the word list in use. */
@@ -86,17 +86,20 @@ public:
     /** The word list in use (null for none), with the items it skipped. */
     std::shared_ptr<const WordList> wordList() const;
 
-    /** Feeds samples; a phrase when an utterance with recognised speech ended in them. */
-    std::optional<app::Text> feed(std::span<const std::int16_t> samples);
+    /**
+     * Feeds samples; a phrase when an utterance with recognised speech ended in them: the word list's
+     * item as written, or the dictated words (UTF-8 from the decoder) in GBK.
+     */
+    std::optional<app::GbkText> feed(std::span<const std::int16_t> samples);
     /** Ends the current utterance as if speech had stopped; its phrase, if any. */
-    std::optional<app::Text> flush();
+    std::optional<app::GbkText> flush();
     /** Drops the current utterance unheard. */
     void discardUtterance();
     /** Makes a decoding pass under way give up at its next piece (about 100 ms of audio), for good. */
     void abandon();
 
     /** Every phrase of a recording, fed in 100 ms chunks and flushed at the end. */
-    std::vector<app::Text> decodeRecording(std::span<const std::int16_t> samples);
+    app::GbkTexts decodeRecording(std::span<const std::int16_t> samples);
 
     /** What the dictation decoder has learnt of the microphone: its live cepstral mean. */
     std::vector<float> cepstralMean() const;
@@ -113,8 +116,9 @@ private:
     PhraseDecoder(std::unique_ptr<Decoder> dictation, std::unique_ptr<Decoder> grammar,
                   std::optional<PinyinPhoneTable> table, Readings readings, Phonemiser phonemiser,
                   std::string letterToSoundVoice, std::int32_t sampleRate, CostlyItem costly);
-    std::optional<app::Text> finishUtterance();
-    app::Text decide(const std::string& hypothesis);
+    std::optional<app::GbkText> finishUtterance();
+    /** The phrase of an utterance whose dictation heard `hypothesis` (UTF-8). */
+    app::GbkText decide(const std::string& hypothesis);
     bool verify(const WordListPhrase& phrase, const Decoder::PathScore& itemPath,
                 const std::vector<std::string>& hypothesis);
     std::optional<std::int32_t> alternativeScore(const std::string& jsgf);

@@ -64,18 +64,18 @@ bool SphinxSpeechRecognizer::start(std::int32_t language, std::int32_t scope)
     if (!m_notifier || (language != 0 && language != 1) || (scope != 0 && scope != 1) || m_session ||
         m_loading)
         return false;
-    const app::Text wanted = wantedDescription(language);
+    const app::GbkText wanted = wantedDescription(language);
     std::vector<Engine> engines = m_options.engines();
     auto engine = chooseEngine(engines, wanted);
     if (!engine) {
         qCDebug(lcRecognizer) << "no speech engine is installed: recognition does not start";
         return false;
     }
-    qCDebug(lcRecognizer).noquote() << "engine" << app::gbkToQString(engine->description) << "from"
+    qCDebug(lcRecognizer).noquote() << "engine" << app::toQString(engine->description) << "from"
                                     << QString::fromStdString(engine->acousticModel.string())
                                     << (engine->description == wanted
                                             ? QString()
-                                            : "in place of " + app::gbkToQString(wanted));
+                                            : "in place of " + app::toQString(wanted));
     EngineLoading::Plan plan{std::move(engines),
                              wanted,
                              m_tried,
@@ -154,12 +154,8 @@ void SphinxSpeechRecognizer::cancelLoading()
     m_wordsWhileLoading.reset();
 }
 
-bool SphinxSpeechRecognizer::setWordList(const app::GbkTexts& gbkWords)
+bool SphinxSpeechRecognizer::setWordList(const app::GbkTexts& words)
 {
-    app::TextArray words; // the session holds the phrases as plain bytes
-    words.reserve(gbkWords.size());
-    for (const app::GbkText& word : gbkWords)
-        words.push_back(word.bytes());
     if (!m_notifier || (!m_session && !m_loading))
         return false;
     if (m_loading) {
@@ -238,7 +234,7 @@ void SphinxSpeechRecognizer::deliverPending()
         auto phrase = m_session->takePhrase();
         if (!phrase)
             break;
-        raiseRecognized(app::GbkText::fromBytes(std::move(*phrase)));
+        raiseRecognized(*phrase);
     }
 }
 

@@ -101,12 +101,12 @@ private:
     std::int32_t m_scope = 0;
     std::optional<Engine> m_engine;
     bool m_hasWordList = false;
-    app::Text m_wanted;     ///< the description the last start asked for
+    app::GbkText m_wanted;  ///< the description the last start asked for
     bool m_standIn = false; ///< the engine's description is not the one asked for
     std::unique_ptr<ListeningSession> m_session;
     std::unique_ptr<EngineLoading> m_loading;
     std::uint64_t m_loadingSerial = 0; ///< tells the notification of a cancelled loading from the current one
-    std::optional<app::TextArray> m_wordsWhileLoading;
+    std::optional<app::GbkTexts> m_wordsWhileLoading;
     EngineLoading::Verdicts m_tried; ///< trial loads of this window's opening: not repeated
     bool m_training = false;         ///< the training dialog is open: nothing is heard or delivered
 };

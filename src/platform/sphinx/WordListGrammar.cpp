@@ -5,23 +5,25 @@
 
 namespace platform::sphinx {
 
-std::vector<app::Text> splitWords(const app::Text& item)
+app::GbkTexts splitWords(const app::GbkText& gbkItem)
 {
-    std::vector<app::Text> words;
+    // byte for byte: no GBK trail byte is a space
+    const std::string& item = gbkItem.bytes();
+    app::GbkTexts words;
     std::size_t start = 0;
     while (start <= item.size()) {
         const auto space = item.find(' ', start);
-        const auto end = space == app::Text::npos ? item.size() : space;
+        const auto end = space == std::string::npos ? item.size() : space;
         if (end > start)
-            words.push_back(item.substr(start, end - start));
-        if (space == app::Text::npos)
+            words.push_back(app::GbkText::fromBytes(item.substr(start, end - start)));
+        if (space == std::string::npos)
             break;
         start = space + 1;
     }
     return words;
 }
 
-WordList buildWordList(const app::TextArray& items, const Pronouncer& pronounce)
+WordList buildWordList(const app::GbkTexts& items, const Pronouncer& pronounce)
 {
     WordList list;
     for (const auto& item : items) {
@@ -80,7 +82,7 @@ std::string plainGrammarText(const std::vector<std::string>& tokens)
     return text + ";\n";
 }
 
-std::optional<app::Text> matchPhrase(const WordList& list, const std::vector<std::string>& result)
+std::optional<app::GbkText> matchPhrase(const WordList& list, const std::vector<std::string>& result)
 {
     for (const auto& phrase : list.phrases)
         if (phrase.tokens == result)

@@ -13,7 +13,7 @@ namespace platform::sphinx {
 /** One alternative of the word list: the item as the user wrote it and the tokens that say it. */
 struct WordListPhrase
 {
-    app::Text item;
+    app::GbkText item;
     std::vector<std::string> tokens;
     std::size_t syllables = 0; ///< vowels among its phones; filled in by the decoder that knows them
 };
@@ -23,21 +23,21 @@ struct WordList
 {
     std::vector<WordListPhrase> phrases;
     std::vector<WordSpelling> newWords; ///< words to add to the decoder, each once
-    std::vector<app::Text> skipped;     ///< non-empty items that cannot be said, in order
+    app::GbkTexts skipped;              ///< non-empty items that cannot be said, in order
 };
 
 /** The words of an item: split at single spaces; empty pieces (doubled spaces) are dropped. */
-std::vector<app::Text> splitWords(const app::Text& item);
+app::GbkTexts splitWords(const app::GbkText& item);
 
 /** Gives the spelling of one GBK word, or nothing when it cannot be pronounced. */
-using Pronouncer = std::function<std::optional<WordSpelling>(const app::Text& word)>;
+using Pronouncer = std::function<std::optional<WordSpelling>(const app::GbkText& word)>;
 
 /**
  * Builds the word list from the items, in order. Empty items are passed over; an item with a word
  * that cannot be pronounced, or with no sound at all (punctuation, spaces), is skipped and listed,
  * and every other item stays. Words that carry no sound are left out of their phrase.
  */
-WordList buildWordList(const app::TextArray& items, const Pronouncer& pronounce);
+WordList buildWordList(const app::GbkTexts& items, const Pronouncer& pronounce);
 
 /**
  * The JSGF grammar of the second pass: the dictation hypothesis (tokens, almost no weight)
@@ -50,7 +50,7 @@ std::string grammarText(const WordList& list, const std::vector<std::string>& hy
 std::string plainGrammarText(const std::vector<std::string>& tokens);
 
 /** The item whose tokens equal the grammar pass's result (the first such), or nothing. */
-std::optional<app::Text> matchPhrase(const WordList& list, const std::vector<std::string>& result);
+std::optional<app::GbkText> matchPhrase(const WordList& list, const std::vector<std::string>& result);
 
 /** Splits a decoder hypothesis at spaces. */
 std::vector<std::string> hypothesisTokens(const std::string& hypothesis);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "app/GbkCodec.h"
 
@@ -20,11 +21,18 @@ enum class PieceKind
     Other
 };
 
+// The word is cut into pieces byte by byte: each piece's text is GBK bytes (full-width letters and
+// digits already made ASCII), turned back into a GBK text where a source takes one.
 struct Piece
 {
     PieceKind kind;
-    app::Text text; // GBK; full-width letters and digits already made ASCII
+    std::string text;
 };
+
+app::GbkTexts readingsOf(std::string_view gbkCharacter, const PronunciationSources& sources)
+{
+    return sources.readings(app::GbkText::fromBytes(std::string(gbkCharacter)));
+}
 
 bool isAsciiLetter(char c)
 {
@@ -54,20 +62,20 @@ PieceKind asciiKind(char c)
 
 // GBK rows 0xA1-0xA9 hold punctuation, symbols, full-width forms, kana, Greek, Cyrillic and box
 // drawing; row 0xA3 is full-width ASCII, which is read as ASCII.
-PieceKind doubleByteKind(const app::Text& character, const PronunciationSources& sources)
+PieceKind doubleByteKind(const std::string& character, const PronunciationSources& sources)
 {
     const auto lead = static_cast<unsigned char>(character[0]);
-    if (sources.readings && !sources.readings(character).empty())
+    if (sources.readings && !readingsOf(character, sources).empty())
         return PieceKind::Hanzi;
     if (lead == 0xA1 || lead == 0xA2 || lead == 0xA3 || lead == 0xA8 || lead == 0xA9)
         return PieceKind::Silent;
     return PieceKind::Other;
 }
 
-std::vector<Piece> splitPieces(const app::Text& word, const PronunciationSources& sources)
+std::vector<Piece> splitPieces(const std::string& word, const PronunciationSources& sources)
 {
     std::vector<Piece> pieces;
-    const auto append = [&](PieceKind kind, const app::Text& text) {
+    const auto append = [&](PieceKind kind, const std::string& text) {
         // an apostrophe between letters belongs to the word (rock'n'roll)
         if (!pieces.empty() && pieces.back().kind == kind && kind != PieceKind::Silent)
             pieces.back().text += text;
@@ -77,7 +85,7 @@ std::vector<Piece> splitPieces(const app::Text& word, const PronunciationSources
     for (std::size_t i = 0; i < word.size();) {
         const auto byte = static_cast<unsigned char>(word[i]);
         if (byte >= 0x81 && byte <= 0xFE && i + 1 < word.size()) {
-            const app::Text character = word.substr(i, 2);
+            const std::string character = word.substr(i, 2);
             const auto trail = static_cast<unsigned char>(word[i + 1]);
             if (byte == 0xA3 && trail >= 0xA1 && trail <= 0xFE) {
                 const char ascii = static_cast<char>(trail - 0x80);
@@ -133,26 +141,26 @@ std::optional<std::string> phonesOfSyllables(const std::vector<std::string>& syl
                         [&](const std::string& syllable) { return sources.pinyin->phones(syllable); });
 }
 
-std::optional<std::string> letterToSound(const app::Text& text, const PronunciationSources& sources)
+std::optional<std::string> letterToSound(const std::string& gbkText, const PronunciationSources& sources)
 {
     if (!sources.letterToSound)
         return std::nullopt;
-    return sources.letterToSound(app::gbkToUtf8(text));
+    return sources.letterToSound(app::toUtf8(app::GbkText::fromBytes(gbkText)));
 }
 
-std::optional<std::string> hanziPhones(const app::Text& text, const PronunciationSources& sources)
+std::optional<std::string> hanziPhones(const std::string& text, const PronunciationSources& sources)
 {
     std::vector<std::string> syllables;
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-        const auto readings = sources.readings(text.substr(i, 2));
+        const auto readings = readingsOf(std::string_view(text).substr(i, 2), sources);
         if (readings.empty())
             return std::nullopt;
-        syllables.push_back(readings.front());
+        syllables.push_back(readings.front().bytes()); // pinyin: ASCII letters, the same in GBK
     }
     return phonesOfSyllables(syllables, sources);
 }
 
-std::optional<std::string> letterPhones(const app::Text& text, const PronunciationSources& sources)
+std::optional<std::string> letterPhones(const std::string& text, const PronunciationSources& sources)
 {
     if (auto phones = phonesOfWords({asciiLower(text)}, sources))
         return phones;
@@ -166,7 +174,7 @@ std::optional<std::string> letterPhones(const app::Text& text, const Pronunciati
     return letterToSound(text, sources);
 }
 
-std::optional<std::string> digitPhones(const app::Text& digits, bool nextToHanzi,
+std::optional<std::string> digitPhones(const std::string& digits, bool nextToHanzi,
                                        const PronunciationSources& sources)
 {
     if (nextToHanzi)
@@ -276,9 +284,9 @@ std::string tokenForPhones(const std::string& phones)
     return token;
 }
 
-std::optional<WordSpelling> pronounceWord(const app::Text& word, const PronunciationSources& sources)
+std::optional<WordSpelling> pronounceWord(const app::GbkText& word, const PronunciationSources& sources)
 {
-    const std::string utf8 = app::gbkToUtf8(word);
+    const std::string utf8 = app::toUtf8(word);
     if (sources.lookup)
         for (const auto& candidate : {utf8, asciiLower(utf8)}) {
             const auto phones = sources.lookup(candidate);
@@ -290,7 +298,7 @@ std::optional<WordSpelling> pronounceWord(const app::Text& word, const Pronuncia
                 return WordSpelling{tokenForPhones(*phones), *phones};
         }
 
-    const auto pieces = splitPieces(word, sources);
+    const auto pieces = splitPieces(word.bytes(), sources);
     std::string phones;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const auto& piece = pieces[i];

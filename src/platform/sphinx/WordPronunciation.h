@@ -26,7 +26,7 @@ struct PronunciationSources
     /** The engine's phones of toneless pinyin syllables; null when the engine has none. */
     const PinyinPhoneTable* pinyin = nullptr;
     /** The readings of one GBK hanzi, the one to use first. */
-    std::function<app::TextArray(const app::Text& character)> readings;
+    std::function<app::GbkTexts(const app::GbkText& character)> readings;
     /** Letter-to-sound in the engine's phones, for a UTF-8 word nothing else can say. */
     std::function<std::optional<std::string>(const std::string& utf8)> letterToSound;
 };
@@ -41,7 +41,7 @@ struct PronunciationSources
  *    letter-to-sound; ASCII and full-width punctuation carry no sound.
  * A word of punctuation only gives the empty spelling.
  */
-std::optional<WordSpelling> pronounceWord(const app::Text& word, const PronunciationSources& sources);
+std::optional<WordSpelling> pronounceWord(const app::GbkText& word, const PronunciationSources& sources);
 
 /** The token given to a word the dictionary lacks: derived from its phones, so equal phones share it. */
 std::string tokenForPhones(const std::string& phones);

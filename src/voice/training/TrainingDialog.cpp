@@ -240,7 +240,7 @@ void TrainingDialog::adaptationFinished()
 void TrainingDialog::showPrompt()
 {
     m_progressLabel->setText(QStringLiteral("第 %1 / %2 句").arg(m_current + 1).arg(promptCount()));
-    m_promptLabel->setText(m_prompts.empty() ? QString() : app::gbkToQString(m_prompts[m_current]));
+    m_promptLabel->setText(m_prompts.empty() ? QString() : app::toQString(m_prompts[m_current]));
     updateButtons();
 }
 

@@ -39,8 +39,8 @@ public:
     struct Options
     {
         RecorderFactory recorder = createMicrophoneRecorder;
-        AdaptFunction adapt;    ///< the sphinxtrain adapter when empty
-        app::TextArray prompts; ///< the engine's training prompts when empty
+        AdaptFunction adapt;   ///< the sphinxtrain adapter when empty
+        app::GbkTexts prompts; ///< the engine's training prompts when empty
     };
 
     TrainingDialog(const Engine& engine, Options options, QWidget* parent = nullptr);
@@ -68,7 +68,7 @@ private:
 
     Engine m_engine;
     Options m_options;
-    app::TextArray m_prompts;
+    app::GbkTexts m_prompts;
     std::vector<std::vector<std::int16_t>> m_recordings; // one per prompt, empty until recorded
     int m_current = 0;
     std::unique_ptr<Recorder> m_recorder; // while recording

@@ -18,7 +18,6 @@ std::vector<std::string> readingsOf(const std::string& gbkBytes)
     return readings;
 }
 
-using app::TextArray;
 using testdata::gb;
 
 struct LookupCase
@@ -26,7 +25,7 @@ struct LookupCase
     const char* name;
     const char* utf8;  // converted to GB2312 when set
     std::string bytes; // used as is otherwise
-    TextArray expected;
+    std::vector<std::string> expected;
 };
 
 void PrintTo(const LookupCase& c, std::ostream* out)
@@ -41,7 +40,7 @@ class AllReadingsTest : public ::testing::TestWithParam<LookupCase>
 TEST_P(AllReadingsTest, GivesTheStoredReadingsOfTheFirstCharacter)
 {
     const LookupCase& c = GetParam();
-    const app::Text text = c.utf8 ? gb(c.utf8) : c.bytes;
+    const std::string text = c.utf8 ? gb(c.utf8) : c.bytes;
     EXPECT_EQ(readingsOf(text), c.expected);
 }
 
@@ -95,9 +94,9 @@ TEST(PronunciationDictionary, EveryPositionGivesAtMostThreeNonEmptyLowercaseRead
     for (unsigned lead = 0xB0; lead <= 0xF7; ++lead) {
         for (unsigned trail = 0xA1; trail <= 0xFE; ++trail) {
             const std::string text{static_cast<char>(lead), static_cast<char>(trail)};
-            const TextArray readings = readingsOf(text);
+            const std::vector<std::string> readings = readingsOf(text);
             ASSERT_LE(readings.size(), 3u) << std::hex << lead << trail;
-            for (const app::Text& reading : readings) {
+            for (const std::string& reading : readings) {
                 ASSERT_FALSE(reading.empty()) << std::hex << lead << trail;
                 for (const char ch : reading) {
                     ASSERT_TRUE(ch >= 'a' && ch <= 'z') << std::hex << lead << trail << " reads " << reading;
@@ -113,7 +112,7 @@ TEST(PronunciationDictionary, StoredWordSpellsItsTwoParts)
     // 中 is stored as the word 0x2801: part 1 (zh) then part 40 (ong).
     const std::size_t index = (0xD6 - 0xB0) * 94 + (0xD0 - 0xA1);
     EXPECT_EQ(pinyin::characterReadings[index], 0x2801);
-    EXPECT_EQ(readingsOf("\xD6\xD0"), TextArray{"zhong"});
+    EXPECT_EQ(readingsOf("\xD6\xD0"), std::vector<std::string>{"zhong"});
 }
 
 } // namespace

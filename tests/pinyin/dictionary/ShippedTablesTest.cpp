@@ -25,7 +25,6 @@ std::vector<std::string> readingsOf(const std::string& gbkBytes)
     return readings;
 }
 
-using app::TextArray;
 using testdata::gb;
 
 struct Position
@@ -33,7 +32,7 @@ struct Position
     unsigned lead;
     unsigned trail;
     std::optional<std::string> character; // UTF-8; empty for an unassigned code
-    TextArray readings;
+    std::vector<std::string> readings;
 };
 
 /** Every position of the hanzi rows in code order, looked up through allReadings. */
@@ -53,9 +52,9 @@ const std::vector<Position>& positions()
 }
 
 /** Parses "字 a, b; 字 c, d" into (character, readings) pairs in listed order. */
-std::vector<std::pair<std::string, TextArray>> parseList(const std::string& list)
+std::vector<std::pair<std::string, std::vector<std::string>>> parseList(const std::string& list)
 {
-    std::vector<std::pair<std::string, TextArray>> result;
+    std::vector<std::pair<std::string, std::vector<std::string>>> result;
     std::istringstream items(list);
     std::string item;
     while (std::getline(items, item, ';')) {
@@ -65,7 +64,7 @@ std::vector<std::pair<std::string, TextArray>> parseList(const std::string& list
         if (!(words >> character)) {
             continue;
         }
-        TextArray readings;
+        std::vector<std::string> readings;
         while (words >> reading) {
             if (reading.back() == ',') {
                 reading.pop_back();
@@ -150,7 +149,7 @@ TEST(PinyinTables, CharactersWithoutReadingAreExactlyTheListedForms)
 
 TEST(PinyinTables, DoubleReadingsAreExactlyAsListedInCodeOrder)
 {
-    std::vector<std::pair<std::string, TextArray>> found;
+    std::vector<std::pair<std::string, std::vector<std::string>>> found;
     for (const Position& p : positions()) {
         if (p.readings.size() == 2) {
             found.emplace_back(*p.character, p.readings);
@@ -207,7 +206,7 @@ TEST(PinyinTables, FirstAndLastReadingSets)
     EXPECT_EQ(entryOf(0xB0, 0xBC), 0x8000); // 凹
     EXPECT_EQ(pinyin::readingSets[0], (std::array<std::uint16_t, 3>{0x001C, 0x2117, 0}));
     EXPECT_EQ(entryOf(0xF6, 0xC4), 0x8000 | 478); // 瞿
-    EXPECT_EQ(readingsOf("\xF6\xC4"), (TextArray{"qu", "ju"}));
+    EXPECT_EQ(readingsOf("\xF6\xC4"), (std::vector<std::string>{"qu", "ju"}));
 }
 
 TEST(PinyinTables, EveryReadingWordIsAnInitialWithAFinalOrAFinalAlone)

@@ -195,7 +195,7 @@ class DamagedModelTest : public QObject
         QVERIFY2(rig.recognizer->isStarted(), qPrintable("no engine was left to listen:\n" + logged()));
         rig.mic->play(utterance(m_goForward));
         QVERIFY2(waitFor([&] { return !rig.heard.empty(); }, 60000), "nothing was recognised");
-        QCOMPARE(rig.heard, std::vector<app::Text>{kGoForward});
+        QCOMPARE(rig.heard, std::vector<std::string>{kGoForward});
     }
 
 private slots:

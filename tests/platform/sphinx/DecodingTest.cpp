@@ -14,12 +14,14 @@ namespace {
 
 using namespace platform::sphinx;
 using namespace sphinxtest;
+using testsupport::bytesOf;
+using testsupport::gbkBytesList;
 
-const app::TextArray kCommands = {"Open File",  "close window", "next page", "stop listening",
-                                  "read aloud", "call mother",  "turn left", "check mail"};
+const std::vector<std::string> kCommands = {"Open File",  "close window", "next page", "stop listening",
+                                            "read aloud", "call mother",  "turn left", "check mail"};
 
 // UTF-8 for espeak-ng's Mandarin voice, GBK for the word list
-const std::vector<std::pair<std::string, app::Text>> kHanziWords = {
+const std::vector<std::pair<std::string, std::string>> kHanziWords = {
     {"\xe4\xbd\xa0\xe5\xa5\xbd", "\xc4\xe3\xba\xc3"}, // 你好
     {"\xe8\xb0\xa2\xe8\xb0\xa2", "\xd0\xbb\xd0\xbb"}, // 谢谢
     {"\xe6\x97\xa9\xe4\xb8\x8a", "\xd4\xe7\xc9\xcf"}, // 早上
@@ -28,18 +30,18 @@ const std::vector<std::pair<std::string, app::Text>> kHanziWords = {
 };
 
 // The items that start a program (说1, 所以, 说, 书): taken only on stronger evidence.
-const app::TextArray kTriggerWords = {"\xcb\xb5"
-                                      "1",
-                                      "\xcb\xf9\xd2\xd4", "\xcb\xb5", "\xca\xe9"};
+const std::vector<std::string> kTriggerWords = {"\xcb\xb5"
+                                                "1",
+                                                "\xcb\xf9\xd2\xd4", "\xcb\xb5", "\xca\xe9"};
 
-bool isTrigger(const app::Text& item)
+bool isTrigger(const app::GbkText& item)
 {
-    return std::find(kTriggerWords.begin(), kTriggerWords.end(), item) != kTriggerWords.end();
+    return std::find(kTriggerWords.begin(), kTriggerWords.end(), item.bytes()) != kTriggerWords.end();
 }
 
-app::TextArray hanziItems()
+std::vector<std::string> hanziItems()
 {
-    app::TextArray items;
+    std::vector<std::string> items;
     for (const auto& word : kHanziWords)
         items.push_back(word.second);
     return items;
@@ -73,11 +75,12 @@ protected:
         s_decoder->clearWordList();
     }
 
-    static std::vector<app::Text> hear(const std::string& text, const std::string& voice = "en-us")
+    /** The phrases heard, as their GBK bytes. */
+    static std::vector<std::string> hear(const std::string& text, const std::string& voice = "en-us")
     {
         const auto speech = synthesize(text, voice);
         EXPECT_FALSE(speech.empty()) << "espeak-ng or sox failed for " << text;
-        return s_decoder->decodeRecording(utterance(speech));
+        return bytesOf(s_decoder->decodeRecording(utterance(speech)));
     }
 
     static PhraseDecoder* s_decoder;
@@ -89,20 +92,22 @@ TEST_F(Decoding, DictationOfTheTestRecording)
 {
     const auto samples = readSamples((kTestData / "goforward.raw").string());
     ASSERT_FALSE(samples.empty());
-    EXPECT_EQ(s_decoder->decodeRecording(samples), (std::vector<app::Text>{"go forward ten meters"}));
+    EXPECT_EQ(bytesOf(s_decoder->decodeRecording(samples)),
+              (std::vector<std::string>{"go forward ten meters"}));
     // a word list that has nothing to do with it changes nothing
-    ASSERT_TRUE(s_decoder->setWordList(kCommands));
-    EXPECT_EQ(s_decoder->decodeRecording(samples), (std::vector<app::Text>{"go forward ten meters"}));
+    ASSERT_TRUE(s_decoder->setWordList(gbkBytesList(kCommands)));
+    EXPECT_EQ(bytesOf(s_decoder->decodeRecording(samples)),
+              (std::vector<std::string>{"go forward ten meters"}));
 }
 
 TEST_F(Decoding, SpokenPhrasesComeBackAsTheItemsWereWritten)
 {
-    ASSERT_TRUE(s_decoder->setWordList(kCommands));
+    ASSERT_TRUE(s_decoder->setWordList(gbkBytesList(kCommands)));
     int right = 0;
     std::string misses;
     for (const auto& item : kCommands) {
         const auto phrases = hear(item);
-        if (phrases == std::vector<app::Text>{item})
+        if (phrases == std::vector<std::string>{item})
             ++right;
         else
             misses += " [" + item + " -> " + (phrases.empty() ? "nothing" : phrases.front()) + "]";
@@ -113,7 +118,7 @@ TEST_F(Decoding, SpokenPhrasesComeBackAsTheItemsWereWritten)
 
 TEST_F(Decoding, FreeSentencesAreNotTakenForPhrases)
 {
-    ASSERT_TRUE(s_decoder->setWordList(kCommands));
+    ASSERT_TRUE(s_decoder->setWordList(gbkBytesList(kCommands)));
     for (const std::string sentence : {"the weather is nice today", "please send me the report by friday",
                                        "my brother lives in a small town", "go forward ten meters"}) {
         for (const auto& phrase : hear(sentence))
@@ -126,7 +131,7 @@ TEST_F(Decoding, FreeSentencesAreNotTakenForHanziPhrases)
 {
     auto items = hanziItems();
     items.insert(items.end(), kCommands.begin(), kCommands.end());
-    ASSERT_TRUE(s_decoder->setWordList(items));
+    ASSERT_TRUE(s_decoder->setWordList(gbkBytesList(items)));
     for (const std::string sentence :
          {"the weather is nice today", "please send me the report by friday",
           "my brother lives in a small town", "go forward ten meters", "hello there", "see you later",
@@ -146,7 +151,7 @@ TEST_F(Decoding, SpeechThatOnlyResemblesAnItemIsLeftToDictation)
     items.insert(items.end(), kTriggerWords.begin(), kTriggerWords.end());
     for (const char* item : {"open Baidu", "open GitHub", "call Bob", "open QQ", "dial 911", "play CNN"})
         items.push_back(item);
-    ASSERT_TRUE(s_decoder->setWordList(items));
+    ASSERT_TRUE(s_decoder->setWordList(gbkBytesList(items)));
     const std::vector<std::pair<std::string, std::string>> sentences = {
         {"should we go now", "en-us"},
         {"shoes", "en-us"},
@@ -174,11 +179,12 @@ TEST_F(Decoding, QuietAndNoiseRaiseNothing)
 
 TEST_F(Decoding, AnUnsayableItemLeavesTheOthersHeard)
 {
-    ASSERT_TRUE(s_decoder->setWordList({"open file", "?!", "close window"}));
-    EXPECT_EQ(s_decoder->wordList()->skipped, (std::vector<app::Text>{"?!"}));
+    ASSERT_TRUE(s_decoder->setWordList(gbkBytesList({"open file", "?!", "close window"})));
+    EXPECT_EQ(bytesOf(s_decoder->wordList()->skipped), (std::vector<std::string>{"?!"}));
     const auto samples = readSamples((kTestData / "goforward.raw").string());
-    EXPECT_EQ(s_decoder->decodeRecording(samples), (std::vector<app::Text>{"go forward ten meters"}));
-    EXPECT_EQ(hear("open file"), (std::vector<app::Text>{"open file"}));
+    EXPECT_EQ(bytesOf(s_decoder->decodeRecording(samples)),
+              (std::vector<std::string>{"go forward ten meters"}));
+    EXPECT_EQ(hear("open file"), (std::vector<std::string>{"open file"}));
 }
 
 // The phone set of the US English model: ps_add_word refuses anything else.
@@ -214,14 +220,14 @@ TEST_F(Decoding, EveryKindOfItemGetsModelPhonesOrIsSkipped)
         {"\xe3\x80\x82\xef\xbc\x81", false},     // 。！ full-width punctuation only
         {"... !", false},
     };
-    app::TextArray items;
+    std::vector<std::string> items;
     for (const auto& c : cases)
         items.push_back(testsupport::gbk(c.utf8));
-    ASSERT_TRUE(s_decoder->setWordList(items));
+    ASSERT_TRUE(s_decoder->setWordList(gbkBytesList(items)));
     const auto list = s_decoder->wordList();
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const bool kept = std::any_of(list->phrases.begin(), list->phrases.end(),
-                                      [&](const WordListPhrase& p) { return p.item == items[i]; });
+                                      [&](const WordListPhrase& p) { return p.item.bytes() == items[i]; });
         EXPECT_EQ(kept, cases[i].sayable) << cases[i].utf8;
     }
     for (const auto& word : list->newWords) {
@@ -234,12 +240,12 @@ TEST_F(Decoding, EveryKindOfItemGetsModelPhonesOrIsSkipped)
 
 TEST_F(Decoding, SpokenItemsOfEveryKindComeBack)
 {
-    const app::TextArray items = {"open QQ",     "room 2026",    "open USB drive", "play track 12",
-                                  "open WeChat", "open the PDF", "BBC news"};
-    ASSERT_TRUE(s_decoder->setWordList(items));
+    const std::vector<std::string> items = {"open QQ",     "room 2026",    "open USB drive", "play track 12",
+                                            "open WeChat", "open the PDF", "BBC news"};
+    ASSERT_TRUE(s_decoder->setWordList(gbkBytesList(items)));
     ASSERT_EQ(s_decoder->wordList()->phrases.size(), items.size());
     for (const auto& item : items)
-        EXPECT_EQ(hear(item), std::vector<app::Text>{item});
+        EXPECT_EQ(hear(item), std::vector<std::string>{item});
 }
 
 TEST_F(Decoding, UnbrokenSpeechIsCutAfterThirtySeconds)
@@ -262,17 +268,18 @@ TEST_F(Decoding, UnbrokenSpeechIsCutAfterThirtySeconds)
 TEST_F(Decoding, HanziWordsArePronouncedThroughPinyin)
 {
     // 你好 and 中国 via their first readings; 你好 also with an English word beside it
-    EXPECT_TRUE(s_decoder->setWordList({"\xc4\xe3\xba\xc3", "\xd6\xd0\xb9\xfa", "open \xc4\xe3\xba\xc3"}));
-    EXPECT_TRUE(s_decoder->setWordList({"\xc4\xe3\xba\xc3"})) << "the same words again";
+    EXPECT_TRUE(s_decoder->setWordList(
+        gbkBytesList({"\xc4\xe3\xba\xc3", "\xd6\xd0\xb9\xfa", "open \xc4\xe3\xba\xc3"})));
+    EXPECT_TRUE(s_decoder->setWordList(gbkBytesList({"\xc4\xe3\xba\xc3"}))) << "the same words again";
 }
 
 TEST_F(Decoding, SpokenHanziItemsComeBackAsTheirGbkBytes)
 {
-    ASSERT_TRUE(s_decoder->setWordList(hanziItems()));
+    ASSERT_TRUE(s_decoder->setWordList(gbkBytesList(hanziItems())));
     int right = 0;
     for (const auto& [utf8, gbk] : kHanziWords) {
         const auto heard = hear(utf8, "cmn-latn-pinyin");
-        right += heard == std::vector<app::Text>{gbk};
+        right += heard == std::vector<std::string>{gbk};
         for (const auto& phrase : heard)
             EXPECT_NE(phrase, utf8) << "an item came back in UTF-8, not as the GBK bytes it was written in";
     }
@@ -298,10 +305,11 @@ TEST_F(Decoding, CepstralMeanIsReadAndSetWhenItFits)
 
 TEST_F(Decoding, EmptyWordListIsLoadedAndDecidesNothing)
 {
-    EXPECT_TRUE(s_decoder->setWordList({}));
-    EXPECT_TRUE(s_decoder->setWordList({"", ""}));
+    EXPECT_TRUE(s_decoder->setWordList(gbkBytesList({})));
+    EXPECT_TRUE(s_decoder->setWordList(gbkBytesList({"", ""})));
     const auto samples = readSamples((kTestData / "goforward.raw").string());
-    EXPECT_EQ(s_decoder->decodeRecording(samples), (std::vector<app::Text>{"go forward ten meters"}));
+    EXPECT_EQ(bytesOf(s_decoder->decodeRecording(samples)),
+              (std::vector<std::string>{"go forward ten meters"}));
 }
 
 } // namespace

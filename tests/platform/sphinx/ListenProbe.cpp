@@ -72,10 +72,7 @@ int main(int argc, char** argv)
         [](const std::string& utf8, const std::string& language, std::stop_token stop) {
             return platform::espeak::phonemes(utf8, language, stop);
         },
-        {},
-        [](const std::string& gbkPhrase) {
-            return voice::isTriggerWord(app::GbkText::fromBytes(gbkPhrase));
-        });
+        {}, voice::isTriggerWord);
     recognizer->setRecognizedHandler([](const app::GbkText& phrase) {
         std::printf("%.3f %s\n", wallClock(), phrase.bytes().c_str());
         std::fflush(stdout);

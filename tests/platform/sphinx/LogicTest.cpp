@@ -8,6 +8,7 @@
 #include <tuple>
 #include <unistd.h>
 
+#include "Gbk.h"
 #include "TemporaryFolder.h"
 #include "platform/sphinx/CepstralMeanStore.h"
 #include "platform/sphinx/EngineCatalogue.h"
@@ -19,6 +20,9 @@
 namespace {
 
 using namespace platform::sphinx;
+using testsupport::bytesOf;
+using testsupport::gbkBytes;
+using testsupport::gbkBytesList;
 
 // The phone set of the US English model: anything else makes ps_add_word fail at run time.
 const std::set<std::string> kEnglishPhones = {"AA", "AE", "AH", "AO", "AW", "AY", "B",  "CH", "D",  "DH",
@@ -113,7 +117,7 @@ TEST_F(EngineFolder, ReadsAnEngineIni)
     const auto folder = addModel("zh", std::string(kMandarinIni) + "samplerate=8000\n; comment\n");
     const auto engines = findEngines(m_root / "no-debian-model", m_root / "models");
     ASSERT_EQ(engines.size(), 1u);
-    EXPECT_EQ(engines[0].description, "Simplified Chinese Recognizer");
+    EXPECT_EQ(engines[0].description.bytes(), "Simplified Chinese Recognizer");
     EXPECT_EQ(engines[0].languageId, 0x804);
     EXPECT_EQ(engines[0].acousticModel, folder / "am");
     EXPECT_EQ(engines[0].dictionary, folder / "words.dic");
@@ -129,7 +133,7 @@ TEST_F(EngineFolder, DescriptionIsConvertedFromUtf8ToGbk)
                    "languagemodel=lm.bin\n");
     const auto engines = findEngines(m_root / "none", m_root / "models");
     ASSERT_EQ(engines.size(), 1u);
-    EXPECT_EQ(engines[0].description, "\xd6\xd0\xce\xc4"); // 中文 in GBK
+    EXPECT_EQ(engines[0].description.bytes(), "\xd6\xd0\xce\xc4"); // 中文 in GBK
 }
 
 TEST_F(EngineFolder, SkipsBrokenEngineFolders)
@@ -211,11 +215,11 @@ TEST_F(EngineFolder, DebianEnglishComesFirstAndIsTheDefault)
     addModel("zh", kMandarinIni);
     const auto engines = findEngines(debian, m_root / "models");
     ASSERT_EQ(engines.size(), 2u);
-    EXPECT_EQ(engines[0].description, "English Recognizer");
+    EXPECT_EQ(engines[0].description.bytes(), "English Recognizer");
     EXPECT_EQ(engines[0].languageId, 0x409);
     EXPECT_TRUE(engines[0].isDefault);
     EXPECT_EQ(engines[0].pinyinTable, "builtin-english");
-    EXPECT_EQ(engines[1].description, "Simplified Chinese Recognizer");
+    EXPECT_EQ(engines[1].description.bytes(), "Simplified Chinese Recognizer");
 }
 
 // engine.ini files already written by users, hand-edited or from other editors, must keep reading as
@@ -278,8 +282,8 @@ TEST_F(EngineFolder, ReadsEveryFormOfEngineIniUsersWrite)
         if (!engines.empty()) {
             const Engine& e = engines[0];
             std::ostringstream summary;
-            summary << e.description << ' ' << std::hex << e.languageId << std::dec << ' ' << e.sampleRate
-                    << ' '
+            summary << e.description.bytes() << ' ' << std::hex << e.languageId << std::dec << ' '
+                    << e.sampleRate << ' '
                     << (e.pinyinTable.empty()
                             ? std::string("-")
                             : std::filesystem::path(e.pinyinTable).lexically_proximate(folder).string());
@@ -294,29 +298,29 @@ TEST_F(EngineFolder, ReadsEveryFormOfEngineIniUsersWrite)
 
 TEST(ChooseEngine, LastExactMatchWinsElseTheDefault)
 {
-    Engine english{"English Recognizer", 0x409, "en", {}, {}, {}, 16000, true, {}};
-    Engine first{"Simplified Chinese Recognizer", 0x804, "zh1", {}, {}, {}, 16000, false, {}};
-    Engine second{"Simplified Chinese Recognizer", 0x804, "zh2", {}, {}, {}, 16000, false, {}};
-    Engine lower{"simplified chinese recognizer", 0x804, "zh3", {}, {}, {}, 16000, false, {}};
+    Engine english{gbkBytes("English Recognizer"), 0x409, "en", {}, {}, {}, 16000, true, {}};
+    Engine first{gbkBytes("Simplified Chinese Recognizer"), 0x804, "zh1", {}, {}, {}, 16000, false, {}};
+    Engine second{gbkBytes("Simplified Chinese Recognizer"), 0x804, "zh2", {}, {}, {}, 16000, false, {}};
+    Engine lower{gbkBytes("simplified chinese recognizer"), 0x804, "zh3", {}, {}, {}, 16000, false, {}};
     struct Case
     {
         std::vector<Engine> engines;
-        app::Text wanted;
+        app::GbkText wanted;
         std::string expected;
     };
     const std::vector<Case> cases = {
         {{english, first, second}, wantedDescription(0), "zh2"},
         {{english, first, second}, wantedDescription(1), "en"},
         {{english, lower}, wantedDescription(0), "en"}, // compared byte for byte, case included
-        {{first, english}, "Some Other Recognizer", "en"},
-        {{first, second}, "Some Other Recognizer", "zh1"}, // no default installed: the first
+        {{first, english}, gbkBytes("Some Other Recognizer"), "en"},
+        {{first, second}, gbkBytes("Some Other Recognizer"), "zh1"}, // no default installed: the first
         {{}, wantedDescription(1), "<none>"},
     };
     for (const auto& c : cases) {
         const auto chosen = chooseEngine(c.engines, c.wanted);
-        EXPECT_EQ(chosen ? chosen->acousticModel.string() : "<none>", c.expected) << c.wanted;
+        EXPECT_EQ(chosen ? chosen->acousticModel.string() : "<none>", c.expected) << c.wanted.bytes();
     }
-    EXPECT_EQ(wantedDescription(2), "");
+    EXPECT_EQ(wantedDescription(2).bytes(), "");
 }
 
 TEST(CepstralMeanStore, KeepsOneLinePerEngineAndRefusesWhatDoesNotParse)
@@ -343,15 +347,16 @@ TEST(CepstralMeanStore, KeepsOneLinePerEngineAndRefusesWhatDoesNotParse)
 
 TEST(SplitWords, SplitsAtSpaces)
 {
-    EXPECT_EQ(splitWords("open the file"), (std::vector<app::Text>{"open", "the", "file"}));
-    EXPECT_EQ(splitWords("one"), (std::vector<app::Text>{"one"}));
-    EXPECT_EQ(splitWords(" two  words "), (std::vector<app::Text>{"two", "words"}));
-    EXPECT_TRUE(splitWords("   ").empty());
+    EXPECT_EQ(bytesOf(splitWords(gbkBytes("open the file"))),
+              (std::vector<std::string>{"open", "the", "file"}));
+    EXPECT_EQ(bytesOf(splitWords(gbkBytes("one"))), (std::vector<std::string>{"one"}));
+    EXPECT_EQ(bytesOf(splitWords(gbkBytes(" two  words "))), (std::vector<std::string>{"two", "words"}));
+    EXPECT_TRUE(splitWords(gbkBytes("   ")).empty());
 }
 
 // A dictionary of a few lowercase words, letters and numbers, a hanzi reading table and a
 // letter-to-sound that knows one name, standing in for an engine.
-std::optional<WordSpelling> fakePronounce(const app::Text& word)
+std::optional<WordSpelling> fakePronounce(const app::GbkText& word)
 {
     static const std::map<std::string, std::string> dictionary = {
         {"open", "OW P AH N"}, {"file", "F AY L"},       {"close", "K L OW Z"},       {"a.m.", "EY EH M"},
@@ -364,15 +369,16 @@ std::optional<WordSpelling> fakePronounce(const app::Text& word)
         return it == dictionary.end() ? std::nullopt : std::optional(it->second);
     };
     sources.pinyin = &table;
-    sources.readings = [](const app::Text& c) -> app::TextArray {
+    sources.readings = [](const app::GbkText& character) -> app::GbkTexts {
+        const std::string& c = character.bytes();
         if (c == "\xc4\xe3") // 你
-            return {"ni"};
+            return gbkBytesList({"ni"});
         if (c == "\xba\xc3") // 好
-            return {"hao", "hao"};
+            return gbkBytesList({"hao", "hao"});
         if (c == "\xd0\xd0") // 行
-            return {"xing", "hang"};
+            return gbkBytesList({"xing", "hang"});
         if (c == "\xcb\xb5" || c == "\xd5\x66") // 说, and 說 (outside GB2312)
-            return {"shuo"};
+            return gbkBytesList({"shuo"});
         return {};
     };
     sources.letterToSound = [](const std::string& utf8) -> std::optional<std::string> {
@@ -393,7 +399,7 @@ TEST(PronounceWord, EveryKindOfWordGetsPhonesOrNothing)
     struct Case
     {
         const char* name;
-        app::Text word;
+        std::string word;
         std::optional<WordSpelling> expected;
     };
     const std::vector<Case> cases = {
@@ -422,17 +428,17 @@ TEST(PronounceWord, EveryKindOfWordGetsPhonesOrNothing)
         {"lower-case run that is no word", "qq", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(fakePronounce(c.word), c.expected) << c.name;
+        EXPECT_EQ(fakePronounce(gbkBytes(c.word)), c.expected) << c.name;
 }
 
 TEST(PronounceWord, WithoutATableHanziAndMandarinDigitsAreUnsayable)
 {
     PronunciationSources sources;
     sources.lookup = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
-    sources.readings = [](const app::Text&) -> app::TextArray { return {"ni"}; };
-    EXPECT_FALSE(pronounceWord("\xc4\xe3", sources));
-    EXPECT_FALSE(pronounceWord("\xc4\xe3"
-                               "1",
+    sources.readings = [](const app::GbkText&) { return gbkBytesList({"ni"}); };
+    EXPECT_FALSE(pronounceWord(gbkBytes("\xc4\xe3"), sources));
+    EXPECT_FALSE(pronounceWord(gbkBytes("\xc4\xe3"
+                                        "1"),
                                sources));
 }
 
@@ -444,7 +450,7 @@ TEST(PronounceWord, DictionaryWordsThatAreNotPlainTokensGetTheirPhones)
             return "EH K S";
         return std::nullopt;
     };
-    EXPECT_EQ(pronounceWord("X+Y", sources), (WordSpelling{"PHONESEH_K_S", "EH K S"}));
+    EXPECT_EQ(pronounceWord(gbkBytes("X+Y"), sources), (WordSpelling{"PHONESEH_K_S", "EH K S"}));
 }
 
 TEST(NumberWords, EnglishAndMandarin)
@@ -503,45 +509,48 @@ TEST(LetterToSound, EspeakPhonemesBecomeModelPhones)
 TEST(BuildWordList, ItemsBecomePhrasesOfTheirWords)
 {
     const auto list = buildWordList(
-        {"Open file", "", "close", "\xc4\xe3\xba\xc3", "open FILE", "open, file."}, fakePronounce);
+        gbkBytesList({"Open file", "", "close", "\xc4\xe3\xba\xc3", "open FILE", "open, file."}),
+        fakePronounce);
     ASSERT_EQ(list.phrases.size(), 5u);
-    EXPECT_EQ(list.phrases[0].item, "Open file");
+    EXPECT_EQ(list.phrases[0].item.bytes(), "Open file");
     EXPECT_EQ(list.phrases[0].tokens, (std::vector<std::string>{"open", "file"}));
     EXPECT_EQ(list.phrases[1].tokens, (std::vector<std::string>{"close"}));
-    EXPECT_EQ(list.phrases[2].item, "\xc4\xe3\xba\xc3");
-    EXPECT_EQ(list.phrases[4].item, "open, file.") << "reported exactly as written";
+    EXPECT_EQ(list.phrases[2].item.bytes(), "\xc4\xe3\xba\xc3");
+    EXPECT_EQ(list.phrases[4].item.bytes(), "open, file.") << "reported exactly as written";
     EXPECT_EQ(list.phrases[4].tokens,
               (std::vector<std::string>{tokenForPhones("OW P AH N"), tokenForPhones("F AY L")}));
     EXPECT_EQ(list.newWords,
               (std::vector<WordSpelling>{byPhones("N IY HH AW"), byPhones("OW P AH N"), byPhones("F AY L")}));
     EXPECT_TRUE(list.skipped.empty());
     // the same words twice: the first item is the one reported
-    EXPECT_EQ(matchPhrase(list, {"open", "file"}).value_or(""), "Open file");
-    EXPECT_EQ(matchPhrase(list, {"PHONESN_IY_HH_AW"}).value_or(""), "\xc4\xe3\xba\xc3");
+    EXPECT_EQ(matchPhrase(list, {"open", "file"}).value_or(app::GbkText()).bytes(), "Open file");
+    EXPECT_EQ(matchPhrase(list, {"PHONESN_IY_HH_AW"}).value_or(app::GbkText()).bytes(), "\xc4\xe3\xba\xc3");
     EXPECT_FALSE(matchPhrase(list, {"open"}));
     EXPECT_FALSE(matchPhrase(list, {}));
 }
 
 TEST(BuildWordList, AnUnsayableItemIsSkippedAndTheRestStays)
 {
-    const auto list = buildWordList({"open", "open sesame", "\xa1\xa3", "  ", "close"}, fakePronounce);
+    const auto list =
+        buildWordList(gbkBytesList({"open", "open sesame", "\xa1\xa3", "  ", "close"}), fakePronounce);
     ASSERT_EQ(list.phrases.size(), 2u);
-    EXPECT_EQ(list.phrases[0].item, "open");
-    EXPECT_EQ(list.phrases[1].item, "close");
-    EXPECT_EQ(list.skipped, (std::vector<app::Text>{"open sesame", "\xa1\xa3", "  "}));
+    EXPECT_EQ(list.phrases[0].item.bytes(), "open");
+    EXPECT_EQ(list.phrases[1].item.bytes(), "close");
+    EXPECT_EQ(bytesOf(list.skipped), (std::vector<std::string>{"open sesame", "\xa1\xa3", "  "}));
 }
 
 TEST(BuildWordList, EmptyListsAreValidAndDecideNothing)
 {
-    for (const app::TextArray& items : {app::TextArray{}, app::TextArray{"", ""}, app::TextArray{"  "}}) {
-        const auto list = buildWordList(items, fakePronounce);
+    for (const std::vector<std::string>& items :
+         {std::vector<std::string>{}, std::vector<std::string>{"", ""}, std::vector<std::string>{"  "}}) {
+        const auto list = buildWordList(gbkBytesList(items), fakePronounce);
         EXPECT_TRUE(list.phrases.empty());
     }
 }
 
 TEST(GrammarText, HypothesisBarelyWeightedBesidePhrases)
 {
-    const auto list = buildWordList({"open file", "close"}, fakePronounce);
+    const auto list = buildWordList(gbkBytesList({"open file", "close"}), fakePronounce);
     EXPECT_EQ(grammarText(list, {"go", "forward"}),
               "#JSGF V1.0;\ngrammar wordlist;\n"
               "public <phrase> = /0.00000000000000000001/ go forward | /1/ open file | /1/ close;\n");

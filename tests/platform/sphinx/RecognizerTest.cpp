@@ -94,7 +94,7 @@ private slots:
         QVERIFY(r.hasWordList());
         QVERIFY2(r.waitUntilLoaded(std::chrono::seconds(30)), "the model did not load");
         QVERIFY(r.hasWordList());
-        QCOMPARE(r.currentEngine()->description, app::Text("English Recognizer"));
+        QCOMPARE(r.currentEngine()->description.bytes(), std::string("English Recognizer"));
         // train() shows the modal training dialog and returns true once it is closed
         {
             testsupport::ModalWatchdog closeDialog([](QWidget* dialog) { dialog->close(); });
@@ -126,7 +126,7 @@ private slots:
         QVERIFY(rig.recognizer->start(1, 0));
         rig.mic->play(utterance(m_goForward));
         QVERIFY2(waitFor([&] { return !rig.heard.empty(); }), "nothing was recognised");
-        QCOMPARE(rig.heard, std::vector<app::Text>{kGoForward});
+        QCOMPARE(rig.heard, std::vector<std::string>{kGoForward});
     }
 
     void wordListIsGoneAfterRestart()
@@ -139,7 +139,7 @@ private slots:
         QVERIFY(rig.recognizer->waitForWordList(std::chrono::seconds(10)));
         rig.mic->play(utterance(speech));
         QVERIFY2(waitFor([&] { return rig.heard.size() == 1; }), "the phrase was not recognised");
-        QCOMPARE(rig.heard.back(), app::Text("Open File"));
+        QCOMPARE(rig.heard.back(), std::string("Open File"));
 
         QVERIFY(rig.recognizer->stop());
         QVERIFY(rig.recognizer->start(1, 0));
@@ -177,9 +177,9 @@ private slots:
                  "two phrases did not queue up");
         rig.recognizer->deliverPending();
         if (stopInHandler)
-            QCOMPARE(rig.heard, std::vector<app::Text>{kGoForward});
+            QCOMPARE(rig.heard, std::vector<std::string>{kGoForward});
         else
-            QCOMPARE(rig.heard, (std::vector<app::Text>{kGoForward, "Open File"}));
+            QCOMPARE(rig.heard, (std::vector<std::string>{kGoForward, "Open File"}));
         // the queued notifications find nothing more to deliver
         QCoreApplication::processEvents();
         QCOMPARE(rig.heard.size(), stopInHandler ? 1u : 2u);
@@ -205,7 +205,7 @@ private slots:
         QVERIFY2(waitFor([&] { return !rig.heard.empty(); }), "nothing heard with the focus");
         QVERIFY(waitFor([&] { return rig.mic->pending() == 0; }));
         QVERIFY(rig.recognizer->stop());
-        QCOMPARE(rig.heard, std::vector<app::Text>{kGoForward}); // once: the unfocused one was dropped
+        QCOMPARE(rig.heard, std::vector<std::string>{kGoForward}); // once: the unfocused one was dropped
     }
 
     void systemScopeHearsWithoutTheFocus()
@@ -231,7 +231,7 @@ private slots:
         rig.mic->setAvailable(true);
         rig.mic->play(utterance(m_goForward));
         QVERIFY2(waitFor([&] { return !rig.heard.empty(); }), "nothing heard once the microphone came");
-        QCOMPARE(rig.heard, std::vector<app::Text>{kGoForward});
+        QCOMPARE(rig.heard, std::vector<std::string>{kGoForward});
     }
 
     void noModelIsAFailure()
@@ -242,7 +242,7 @@ private slots:
         for (const char* name : {"words.dic", "lm.bin"})
             std::ofstream(empty / name) << "";
         Engine broken;
-        broken.description = "English Recognizer";
+        broken.description = app::GbkText::fromBytes("English Recognizer");
         broken.languageId = 0x409;
         broken.acousticModel = empty / "am";
         broken.dictionary = empty / "words.dic";
@@ -367,7 +367,7 @@ private slots:
         QVERIFY(rig.recognizer->start(1, 0));
         rig.mic->play(utterance(m_goForward));
         QVERIFY2(waitFor([&] { return !rig.heard.empty(); }), "nothing was recognised");
-        QCOMPARE(rig.heard, std::vector<app::Text>{kGoForward});
+        QCOMPARE(rig.heard, std::vector<std::string>{kGoForward});
         QVERIFY(rig.recognizer->stop());
         SessionRetirement::instance().drain();
         std::ifstream again(file);

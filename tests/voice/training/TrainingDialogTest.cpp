@@ -74,7 +74,7 @@ Engine englishEngine()
     return *debianEnglishEngine("/usr/share/pocketsphinx/model/en-us");
 }
 
-const app::TextArray kPrompts = {"the birch canoe", "glue the sheet", "rice is often served"};
+const std::vector<std::string> kPrompts = {"the birch canoe", "glue the sheet", "rice is often served"};
 
 /** Forwards to a microphone the test keeps, so the recognizer's sources all hear the same one. */
 class SharedMicrophone : public AudioSource
@@ -108,7 +108,8 @@ private:
     {
         TrainingDialog::Options options;
         options.recorder = [this] { return std::make_unique<FakeRecorder>(m_mic); };
-        options.prompts = kPrompts;
+        for (const std::string& prompt : kPrompts)
+            options.prompts.push_back(app::GbkText::fromBytes(prompt)); // ASCII: the same bytes in GBK
         options.adapt = adapt ? adapt
                               : [this](const Engine&, const std::vector<Recording>& recordings,
                                        const ProgressHandler& progress, const std::atomic<bool>&) {
@@ -198,7 +199,7 @@ private slots:
         QCOMPARE(m_adaptCalls, 1);
         QCOMPARE(m_adapted.size(), std::size_t(3));
         for (std::size_t i = 0; i < 3; ++i)
-            QCOMPARE(m_adapted[i].prompt, kPrompts[i]);
+            QCOMPARE(m_adapted[i].prompt.bytes(), kPrompts[i]);
         QCOMPARE(m_adapted[0].samples, tone(2000));
         QCOMPARE(m_adapted[2].samples, tone(4000));
         QCOMPARE(progress(dialog.get())->maximum(), Adapter::kSteps);

@@ -297,12 +297,12 @@ std::string recordingId(std::size_t index)
  */
 StepResult<Transcripts> transcribe(const Engine& engine, const std::vector<Recording>& recordings)
 {
-    std::vector<std::vector<app::Text>> promptTokens;
+    std::vector<app::GbkTexts> promptTokens;
     std::set<std::string> wanted;
     for (const auto& recording : recordings) {
         promptTokens.push_back(promptWords(recording.prompt));
         for (const auto& word : promptTokens.back())
-            wanted.insert(app::gbkToUtf8(word));
+            wanted.insert(app::toUtf8(word));
     }
     const auto dictionary = readDictionary(engine.dictionary, wanted);
     const auto table = PinyinPhoneTable::forName(engine.pinyinTable);
@@ -313,13 +313,7 @@ StepResult<Transcripts> transcribe(const Engine& engine, const std::vector<Recor
     PronunciationSources sources;
     sources.lookup = lookup;
     sources.pinyin = table ? &*table : nullptr;
-    // the word pronunciation module still holds GBK as plain bytes; the readings are ASCII letters
-    sources.readings = [](const app::Text& character) {
-        app::TextArray readings;
-        for (const app::GbkText& reading : pinyin::allReadings(app::GbkText::fromBytes(character)))
-            readings.push_back(reading.bytes());
-        return readings;
-    };
+    sources.readings = [](const app::GbkText& character) { return pinyin::allReadings(character); };
     Transcripts transcripts;
     std::set<std::string> added;
     for (std::size_t i = 0; i < recordings.size(); ++i) {
@@ -328,7 +322,7 @@ StepResult<Transcripts> transcribe(const Engine& engine, const std::vector<Recor
             const auto spelling = pronounceWord(word, sources);
             if (!spelling)
                 return stepFailure(
-                    QStringLiteral("提示句中的“%1”无法读出，无法训练。").arg(app::gbkToQString(word)));
+                    QStringLiteral("提示句中的“%1”无法读出，无法训练。").arg(app::toQString(word)));
             if (spelling->token.empty())
                 continue; // punctuation only
             line += " " + spelling->token;
@@ -488,24 +482,25 @@ bool resetAdaptation(const Engine& engine)
     return !storedTransform(engine);
 }
 
-std::vector<app::Text> promptWords(const app::Text& prompt)
+app::GbkTexts promptWords(const app::GbkText& gbkPrompt)
 {
-    std::vector<app::Text> words;
-    app::Text word;
+    const std::string& prompt = gbkPrompt.bytes(); // walked byte for byte: GBK pairs and ASCII
+    app::GbkTexts words;
+    std::string word;
     auto flush = [&] {
         if (!word.empty())
-            words.push_back(word);
+            words.push_back(app::GbkText::fromBytes(word));
         word.clear();
     };
     for (std::size_t i = 0; i < prompt.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(prompt[i]);
         if (c >= 0x81 && c <= 0xfe && i + 1 < prompt.size()) {
             flush();
-            const app::Text character = prompt.substr(i, 2);
+            std::string character = prompt.substr(i, 2);
             ++i;
             // Chinese punctuation (row A1-A9) is not spoken
             if (c < 0xa1 || c > 0xa9)
-                words.push_back(character);
+                words.push_back(app::GbkText::fromBytes(std::move(character)));
         } else if (std::isalnum(c) || c == '\'') {
             word += static_cast<char>(std::tolower(c));
         } else {

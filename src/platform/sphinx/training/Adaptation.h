@@ -18,7 +18,7 @@ namespace platform::sphinx::training {
 /** One prompt as the user read it: the prompt text (GBK) and the samples at the engine's rate. */
 struct Recording
 {
-    app::Text prompt;
+    app::GbkText prompt;
     std::vector<std::int16_t> samples;
 };
 
@@ -52,7 +52,7 @@ std::optional<std::filesystem::path> storedTransform(const Engine& engine);
 bool resetAdaptation(const Engine& engine);
 
 /** The dictionary words of a prompt: ASCII words lowered, each Chinese character a word of its own. */
-std::vector<app::Text> promptWords(const app::Text& prompt);
+app::GbkTexts promptWords(const app::GbkText& prompt);
 
 /** The samples' loudness, root mean square over full scale (0..1). */
 double rmsLevel(const std::vector<std::int16_t>& samples);

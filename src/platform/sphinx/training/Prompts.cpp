@@ -54,15 +54,15 @@ const char* const kChinese[] = {
 
 } // namespace
 
-app::TextArray trainingPrompts(const Engine& engine)
+app::GbkTexts trainingPrompts(const Engine& engine)
 {
-    app::TextArray prompts;
+    app::GbkTexts prompts;
     if (engine.languageId == 0x804) {
         for (const char* prompt : kChinese)
-            prompts.push_back(app::utf8ToGbk(prompt));
+            prompts.push_back(app::gbkFromUtf8(prompt));
     } else {
         for (const char* prompt : kEnglish)
-            prompts.push_back(prompt);
+            prompts.push_back(app::GbkText::fromBytes(prompt)); // ASCII: the same bytes in GBK
     }
     return prompts;
 }

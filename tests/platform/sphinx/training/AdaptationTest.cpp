@@ -13,6 +13,7 @@
 
 #include "WordErrors.h"
 #include "app/Files.h"
+#include "app/GbkCodec.h"
 #include "platform/sphinx/AudioSource.h"
 #include "platform/sphinx/Decoder.h"
 #include "platform/sphinx/EngineCatalogue.h"
@@ -90,8 +91,9 @@ TEST(Adaptation, LowersErrorsForTheSpeakerWhoTrained)
     std::vector<Recording> recordings;
     int n = 0;
     for (const auto& prompt : trainingPrompts(*engine)) {
-        auto samples = speak(prompt, audioFolder, "p" + std::to_string(++n));
-        ASSERT_FALSE(samples.empty()) << "espeak-ng or sox could not make the prompt: " << prompt;
+        auto samples = speak(app::toUtf8(prompt), audioFolder, "p" + std::to_string(++n));
+        ASSERT_FALSE(samples.empty())
+            << "espeak-ng or sox could not make the prompt: " << app::toUtf8(prompt);
         recordings.push_back({prompt, std::move(samples)});
     }
     std::vector<std::vector<std::int16_t>> heldOut;

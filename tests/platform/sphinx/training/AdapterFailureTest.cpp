@@ -31,10 +31,10 @@ TEST(PromptWords, SplitsAsTheDictionaryHoldsWords)
         {"", {}},
     };
     for (const auto& c : cases) {
-        std::vector<app::Text> expected;
+        app::GbkTexts expected;
         for (const char* w : c.words)
-            expected.push_back(app::utf8ToGbk(w));
-        EXPECT_EQ(promptWords(app::utf8ToGbk(c.prompt)), expected) << c.prompt;
+            expected.push_back(app::gbkFromUtf8(w));
+        EXPECT_EQ(promptWords(app::gbkFromUtf8(c.prompt)), expected) << c.prompt;
     }
 }
 
@@ -72,7 +72,7 @@ protected:
             std::vector<std::int16_t> samples(16000);
             for (std::size_t t = 0; t < samples.size(); ++t)
                 samples[t] = static_cast<std::int16_t>(6000 * std::sin(t * 0.07 * (i + 1)));
-            recordings.push_back({"the birch canoe", samples});
+            recordings.push_back({app::GbkText::fromBytes("the birch canoe"), samples});
         }
         return recordings;
     }
@@ -162,7 +162,7 @@ TEST_F(AdapterFailure, IncompleteModelIsNamed)
 TEST_F(AdapterFailure, UnpronounceableWordIsNamed)
 {
     auto recordings = toneRecordings(1);
-    recordings[0].prompt = "the qzxvwk canoe";
+    recordings[0].prompt = app::GbkText::fromBytes("the qzxvwk canoe");
     const auto result = Adapter().run(m_engine, recordings, {}, m_cancel);
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.message.contains(QStringLiteral("qzxvwk"))) << result.message.toStdString();
@@ -186,7 +186,8 @@ TEST(AdapterStorage, UnwritableRunDirectoryIsReportedAsAWriteFailure)
     for (std::size_t t = 0; t < samples.size(); ++t)
         samples[t] = static_cast<std::int16_t>(t % 40 < 20 ? 5000 : -5000);
     std::atomic<bool> cancel{false};
-    const auto result = Adapter().run(*engine, {{"the birch canoe", samples}}, {}, cancel);
+    const auto result =
+        Adapter().run(*engine, {{app::GbkText::fromBytes("the birch canoe"), samples}}, {}, cancel);
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.message.contains(QStringLiteral("无法写入"))) << result.message.toStdString();
     EXPECT_FALSE(storedTransform(*engine));
