@@ -430,6 +430,19 @@ private slots:
         QTRY_VERIFY(window.isNull());
     }
 
+    // The warning names the file as the file system does, characters the code page lacks included.
+    void saveWarningNamesAPathOutsideTheCodePageAsItIs()
+    {
+        m_file = fs::path(m_folder->path().toStdString()) / "设置😀" / "test.ini";
+        app::appState().settingsPath = m_file;
+        fs::create_directories(m_file); // a folder where the file should be
+        QPointer<QWidget> window = open();
+        QTest::mouseClick(control<QPushButton>(window, "按钮1"), Qt::LeftButton);
+        QCOMPARE(m_host.shown.size(), size_t(1));
+        const QString shown = m_host.shown[0].content;
+        QVERIFY2(shown.contains(QString::fromStdString(m_file.string())), qPrintable(shown));
+    }
+
     void addWordsButtonDoesNothing()
     {
         writeSettings("英文", "系统", "不好", "真");
