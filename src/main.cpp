@@ -36,8 +36,8 @@ int main(int argc, char* argv[])
     // for the whole of the other's.
     QAccessible::isActive();
     // The speech engine (espeak-ng with its sound libraries and data, the sound server's connection)
-    // is not started here: the main window shows the voices it listed last time and starts it once it
-    // has been drawn, or waits for it when it fills the voice list for the first time.
+    // is not started here: the main window shows the voices it listed last time and starts it at the
+    // user's first key or click, or waits for it when it fills the voice list for the first time.
     app::AppState& state = app::appState();
     state.speechVoice = speech::createSpeechVoice();
     app::initRunDirectory();

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
-#include <QTimer>
 
 #include "app/EditBoxes.h"
 #include "app/GbkCodec.h"
@@ -54,10 +53,11 @@ void ReadingControls::fillVoiceList()
         showVoices({});
         return;
     }
-    // Starting the engine (espeak-ng's libraries and data, the sound server's connection) took a
-    // good part of the start; the voices it listed last time are what it lists while its data stays
-    // the same, so the window shows those and the engine starts once the window has been drawn.
-    // Without them the list waits for the engine, as it must show the voices.
+    // The engine (espeak-ng's libraries and data, the sound server's connection) took a good part of
+    // the start and of the memory of a program that sits idle: the voices it listed last time are
+    // what it lists while its data stays the same, so the window shows those, and the engine is made
+    // at the user's first key or click in any window, ahead of anything that could be read aloud.
+    // Whatever needs it sooner makes it and waits. Without them the list waits for the engine's.
     const std::optional<app::GbkTexts> remembered = m_voice->rememberedVoices();
     if (!remembered) {
         showVoices(m_voice->isAvailable() == 1 ? shownTexts(m_voice->listVoices()) : QStringList());
@@ -75,18 +75,24 @@ void ReadingControls::fillVoiceList()
             },
             Qt::QueuedConnection);
     });
-    if (m_widgets.voiceList)
-        m_widgets.voiceList->installEventFilter(this);
-    else
-        m_voice->startEngine();
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 bool ReadingControls::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_widgets.voiceList && event->type() == QEvent::Paint) {
-        watched->removeEventFilter(this);
-        // after the whole window is drawn and on the screen
-        QTimer::singleShot(0, this, [this] { m_voice->startEngine(); });
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+        // the user's first act in any window: what the user does next may be heard
+        QCoreApplication::instance()->removeEventFilter(this);
+        m_voice->startEngine();
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -46,7 +46,8 @@ public:
     /**
      * The creation step: fill the voice list, select its first item and make that voice current. When
      * the voice remembers the voices its engine listed before, the list shows those and the engine is
-     * started once the list has been drawn; the list is filled again if the engine lists others.
+     * started at the user's first key or click in any window; the list is filled again if the engine
+     * lists others.
      */
     void fillVoiceList();
 

@@ -154,17 +154,30 @@ private slots:
         QCOMPARE(*unavailable.log, (CallLog{"clipboard"}));
     }
 
-    // The voices the engine listed last time are shown at once; the engine is made once they are drawn.
-    void rememberedVoicesAreShownAndTheEngineIsMadeOnceDrawn()
+    // The voices the engine listed last time are shown at once; the engine is made at the user's first act.
+    void rememberedVoicesAreShownAndTheEngineIsMadeAtTheFirstAct_data()
     {
+        QTest::addColumn<QString>("act");
+        QTest::newRow("a key") << "key";
+        QTest::newRow("a click") << "click";
+    }
+    void rememberedVoicesAreShownAndTheEngineIsMadeAtTheFirstAct()
+    {
+        QFETCH(QString, act);
         Window w(kVoices, kVoices);
         QCOMPARE(w.items(),
                  (QStringList{"Chinese (Mandarin, latin as Pinyin)", "English (Great Britain)", "French"}));
         QCOMPARE(w.voiceList->currentIndex(), 0);
-        QCOMPARE(w.made.load(), 0);
 
         w.root.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.root));
+        QCoreApplication::processEvents();
+        QCOMPARE(w.made.load(), 0); // shown and drawn, nothing done yet
+
+        if (act == "key")
+            QTest::keyClick(w.rate, Qt::Key_Right);
+        else
+            QTest::mouseClick(w.applyVoice, Qt::LeftButton);
         QTRY_VERIFY(!w.speechVoice->rememberedVoices()); // the engine is made
         QCOMPARE(w.made.load(), 1);
         QTRY_COMPARE(w.engine->current, std::string("sit/cmn-Latn-pinyin"));
@@ -203,7 +216,7 @@ private slots:
             QCOMPARE(QString::fromStdString(w.engine->current), voice);
     }
 
-    // A click on 读文本 before the window was drawn: the engine is made then and reads the text.
+    // A click on 读文本 as the first act: the engine, made then, reads the text.
     void readingBeforeTheEngineIsMadeIsHeard()
     {
         Window w(kVoices, kVoices);
