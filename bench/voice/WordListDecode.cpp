@@ -61,7 +61,8 @@ int main(int argc, char** argv)
         for (const auto& verdict : decoder->takeVerdicts())
             verdicts += app::toUtf8(verdict.item) + " " + std::to_string(verdict.margin) + " " +
                         std::to_string(verdict.dictationMargin) + " " + std::to_string(verdict.threshold) +
-                        (verdict.taken ? " taken" : " refused") + ";";
+                        " " + std::to_string(verdict.coverage) + (verdict.taken ? " taken" : " refused") +
+                        ";";
         std::printf("%s\t%s\t%s\n", line.c_str(), heard.c_str(), verdicts.c_str());
         std::fflush(stdout);
     }

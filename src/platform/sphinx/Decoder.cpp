@@ -1,6 +1,7 @@
 #include "platform/sphinx/Decoder.h"
 
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/sphinx/ModelFiles.h"
 #include "platform/sphinx/SphinxLibrary.h"
@@ -134,6 +135,21 @@ Decoder::PathScore Decoder::lastPathScore() const
     PathScore path;
     m_sphinx.ps_get_hyp(m_decoder, &path.score);
     path.frames = m_sphinx.ps_get_n_frames(m_decoder);
+    bool first = true;
+    for (ps_seg_t* segment = m_sphinx.ps_seg_iter(m_decoder); segment;
+         segment = m_sphinx.ps_seg_next(segment)) {
+        // silence, fillers (<sil>, [NOISE], ++COUGH++) and the null steps of a grammar say nothing
+        const char* word = m_sphinx.ps_seg_word(segment);
+        if (!word || std::string_view("<[+(").find(word[0]) != std::string_view::npos)
+            continue;
+        int start = 0;
+        int end = 0;
+        m_sphinx.ps_seg_frames(segment, &start, &end);
+        if (first)
+            path.speechStart = start;
+        first = false;
+        path.speechEnd = end + 1;
+    }
     return path;
 }
 

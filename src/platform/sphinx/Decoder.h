@@ -65,6 +65,10 @@ public:
     {
         std::int32_t score = 0;
         std::int32_t frames = 0;
+        /** The frames from the first word to the end of the last, silence and fillers left out (none: 0, 0).
+         */
+        std::int32_t speechStart = 0;
+        std::int32_t speechEnd = 0;
     };
     PathScore lastPathScore() const;
 

@@ -314,7 +314,7 @@ double PhraseDecoder::threshold(const WordListPhrase& phrase) const
     return bar;
 }
 
-std::optional<std::int32_t> PhraseDecoder::alternativeScore(const std::string& jsgf)
+std::optional<Decoder::PathScore> PhraseDecoder::alternativeScore(const std::string& jsgf)
 {
     if (!m_grammar->setGrammar(jsgf))
         return std::nullopt;
@@ -323,7 +323,7 @@ std::optional<std::int32_t> PhraseDecoder::alternativeScore(const std::string& j
     // a search that reached no end of its grammar has no score to compare
     if (!result || result->empty())
         return std::nullopt;
-    return m_grammar->lastPathScore().score;
+    return m_grammar->lastPathScore();
 }
 
 bool PhraseDecoder::verify(const WordListPhrase& phrase, const Decoder::PathScore& itemPath,
@@ -338,14 +338,21 @@ bool PhraseDecoder::verify(const WordListPhrase& phrase, const Decoder::PathScor
     const auto dictated = alternativeScore(plainGrammarText(hypothesis));
     if (m_abandoned || !loop)
         return false;
-    verdict.margin = static_cast<double>(itemPath.score - *loop) / itemPath.frames;
+    verdict.margin = static_cast<double>(itemPath.score - loop->score) / itemPath.frames;
     verdict.dictationMargin =
-        dictated ? static_cast<double>(itemPath.score - *dictated) / itemPath.frames : 1e9;
+        dictated ? static_cast<double>(itemPath.score - dictated->score) / itemPath.frames : 1e9;
+    // the words dictation heard mark where the speech is: the loop also spells out noise
+    const auto& speech = dictated && dictated->speechEnd > dictated->speechStart ? *dictated : *loop;
+    const auto spanned =
+        std::min(itemPath.speechEnd, speech.speechEnd) - std::max(itemPath.speechStart, speech.speechStart);
+    const auto heard = speech.speechEnd - speech.speechStart;
+    verdict.coverage = heard > 0 ? std::max(0, spanned) / static_cast<double>(heard) : 0;
     // a program is started only for an item that beats even what dictation heard
     const bool costly = m_costly && m_costly(phrase.item);
     verdict.taken = verdict.margin >= verdict.threshold && (!costly || verdict.dictationMargin >= 0);
     qCDebug(lcRecognizer) << "word-list item" << app::toQString(phrase.item) << "margin" << verdict.margin
-                          << "against the phone loop, needs" << verdict.threshold
+                          << "against the phone loop, needs" << verdict.threshold << "; spans"
+                          << verdict.coverage << "of the speech,"
                           << (verdict.taken ? "taken" : "left to dictation");
     const bool taken = verdict.taken;
     if (m_verdicts.size() < kKeptVerdicts)

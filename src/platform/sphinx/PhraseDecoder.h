@@ -47,6 +47,12 @@ public:
         double margin = 0;          ///< item score minus loop score per frame (the decoder's log units)
         double dictationMargin = 0; ///< item score minus that of the dictation's words, per frame
         double threshold = 0;       ///< the least margin this item needs
+        /**
+         * The share of the speech (the frames of the words dictation heard) that the item's words
+         * span; low when the grammar pass said the item over a piece of the audio and silence
+         * over the rest. Reported for calibration; not yet part of the decision.
+         */
+        double coverage = 0;
         bool taken = false;
     };
 
@@ -121,7 +127,7 @@ private:
     app::GbkText decide(const std::string& hypothesis);
     bool verify(const WordListPhrase& phrase, const Decoder::PathScore& itemPath,
                 const std::vector<std::string>& hypothesis);
-    std::optional<std::int32_t> alternativeScore(const std::string& jsgf);
+    std::optional<Decoder::PathScore> alternativeScore(const std::string& jsgf);
     double threshold(const WordListPhrase& phrase) const;
     void addLoopPhones(const std::vector<std::string>& phones);
     /** Counts each phrase's syllables and adds its phones to the loop. */

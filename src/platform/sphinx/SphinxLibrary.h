@@ -37,6 +37,10 @@ namespace platform::sphinx {
     F(ps_end_utt)                                                                                            \
     F(ps_get_hyp)                                                                                            \
     F(ps_get_n_frames)                                                                                       \
+    F(ps_seg_iter)                                                                                           \
+    F(ps_seg_next)                                                                                           \
+    F(ps_seg_frames)                                                                                         \
+    F(ps_seg_word)                                                                                           \
     F(jsgf_parse_string)                                                                                     \
     F(jsgf_get_public_rule)                                                                                  \
     F(jsgf_build_fsg)                                                                                        \
