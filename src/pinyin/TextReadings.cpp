@@ -112,7 +112,7 @@ struct ContextRule
     std::string_view reading;
 };
 
-constexpr std::array<ContextRule, 4> kContextRules = {{
+constexpr std::array<ContextRule, 6> kContextRules = {{
     // long after a degree word: 很长, 太长, 最长
     {U'长', true, U"很太最更较挺多越真好特", U"", "chang2"},
     // give back before what is given back: 还钱, 还书
@@ -122,6 +122,10 @@ constexpr std::array<ContextRule, 4> kContextRules = {{
     // to be, as, after a verb or adverb that takes it: 原为, 均为, 改为, 称为
     {U'为', true, U"原均贬改称分成作视选定列命封任立转化变译名更被即乃皆亦实又本仍多最极较尤甚颇", U"",
      "wei2"},
+    // for, before whom it is for: 为你高兴, 为他们
+    {U'为', false, U"你我他她它您咱谁", U"", "wei4"},
+    // tired after a degree word: 很累, 太累
+    {U'累', true, U"很太最更挺真好不", U"", "lei4"},
 }};
 
 /** The reading a rule gives the lone character at i of the run, or 0. */

@@ -8,10 +8,11 @@
 // arithmetic throughout, so the same input writes the same tables byte for byte.
 //
 // Usage: train_context_model CPP_DIR OUT_DIR [--epochs N] [--preference P] [--min-count N]
-//                            [--features MASK] [--evaluate | --tune]
+//                            [--features MASK] [--evaluate | --tune] [--errors]
 // With --evaluate it writes nothing and prints the share read right on each half; with --tune the
 // same within the even lines (learnt from lines 0, 4, 8, ..., checked on 2, 6, 10, ...), so that the
-// settings are chosen without looking at the held-out half.
+// settings are chosen without looking at the held-out half. --errors lists the checked sentences
+// read wrong (line, right reading, the dictionary's, the chosen one).
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -47,6 +48,7 @@ struct Settings
     bool evaluate = false;
     // the settings are chosen on the learnt half alone: learn from lines 0, 4, 8, ..., check on 2, 6, ...
     bool tune = false;
+    bool errors = false; // with --evaluate or --tune: list the held-out sentences read wrong
 };
 
 struct Example
@@ -57,6 +59,7 @@ struct Example
     pinyin::ReadingId gold = 0;
     bool held = false;
     bool read = true; // by the model: else the dictionary's reading stands, and nothing is learnt from it
+    std::size_t line = 0;
 };
 
 std::vector<std::string> lines(const std::string& path)
@@ -118,7 +121,7 @@ std::vector<Example> examples(const std::string& dir, const Settings& settings)
         if (settings.tune && line % 2 == 1) {
             continue;
         }
-        Example e{*s, {}, {}, 0, settings.tune ? line % 4 == 2 : line % 2 == 1, c::reads(*s)};
+        Example e{*s, {}, {}, 0, settings.tune ? line % 4 == 2 : line % 2 == 1, c::reads(*s), line};
         const std::span<const pinyin::ReadingId> readings = pinyin::hanziReadings(s->character);
         e.readings.assign(readings.begin(), readings.end());
         e.gold = readingNamed(s->character, labels[line]);
@@ -207,10 +210,11 @@ std::map<std::uint64_t, std::map<pinyin::ReadingId, std::int16_t>> train(const s
                 continue;
             }
             ++step;
-            const pinyin::ReadingId guess =
-                choose(e, scoresOf(e, settings.preference, [&](std::uint64_t key, pinyin::ReadingId reading) {
-                           return lookUp(weights, key, reading, [](const Weight& w) { return w.current; });
-                       }));
+            const std::vector<std::int64_t> scores =
+                scoresOf(e, settings.preference, [&](std::uint64_t key, pinyin::ReadingId reading) {
+                    return lookUp(weights, key, reading, [](const Weight& w) { return w.current; });
+                });
+            const pinyin::ReadingId guess = choose(e, scores);
             if (guess == e.gold) {
                 continue;
             }
@@ -241,7 +245,16 @@ void evaluate(const std::vector<Example>& all,
             });
         const std::size_t half = e.held ? 1 : 0;
         ++count[half];
-        right[half] += (e.read ? choose(e, scores) : e.surroundings.dictionaryReading) == e.gold ? 1 : 0;
+        const pinyin::ReadingId chosen = e.read ? choose(e, scores) : e.surroundings.dictionaryReading;
+        right[half] += chosen == e.gold ? 1 : 0;
+        if (settings.errors && e.held && chosen != e.gold) {
+            std::printf(
+                "line %zu: %s, dictionary %s, chosen %s%s\n", e.line,
+                pinyin::spellReading(e.gold, pinyin::ToneStyle::Number).c_str(),
+                pinyin::spellReading(e.surroundings.dictionaryReading, pinyin::ToneStyle::Number).c_str(),
+                pinyin::spellReading(chosen, pinyin::ToneStyle::Number).c_str(),
+                e.surroundings.word != 0 ? ", in a word" : "");
+        }
         dictionaryRight[half] += e.surroundings.dictionaryReading == e.gold ? 1 : 0;
     }
     for (std::size_t half = 0; half < 2; ++half) {
@@ -394,6 +407,8 @@ bool parseOptions(int argc, char** argv, Settings& settings)
         const bool hasValue = i + 1 < argc;
         if (option == "--evaluate") {
             settings.evaluate = true;
+        } else if (option == "--errors") {
+            settings.errors = true;
         } else if (option == "--tune") {
             settings.evaluate = true;
             settings.tune = true;
@@ -419,7 +434,7 @@ int main(int argc, char** argv)
 {
     if (argc < 3) {
         std::fputs("usage: train_context_model CPP_DIR OUT_DIR [--epochs N] [--preference P] [--min-count N] "
-                   "[--features MASK] [--evaluate | --tune]\n",
+                   "[--features MASK] [--evaluate | --tune] [--errors]\n",
                    stderr);
         return 2;
     }

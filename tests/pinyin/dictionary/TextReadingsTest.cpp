@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"ToBeAfterAVerb", "此地原为荒地", "ci3 di4 yuan2 wei2 huang1 di4"},
         SentenceCase{"AspectAndAnxious", "他看着我，很着急", "ta1 kan4 zhe5 wo3 - hen3 zhao2 ji2"},
         SentenceCase{"MustAfterAPerson", "我得走了", "wo3 dei3 zou3 le5"},
+        SentenceCase{"ForSomeoneAndTired", "他为你高兴，太累了", "ta1 wei4 ni3 gao1 xing4 - tai4 lei4 le5"},
         SentenceCase{"MeasureWordRow", "一行字", "yi1 hang2 zi4"},
         SentenceCase{"ParticleAndPurpose", "我的目的的确达到了", "wo3 de5 mu4 di4 di2 que4 da2 dao4 le5"},
         SentenceCase{"GoodAndFondOf", "爱好是好事", "ai4 hao4 shi4 hao3 shi4"},
