@@ -28,6 +28,11 @@ std::uint64_t key(Feature feature, char32_t character, std::uint64_t first, std:
     return value == 0 ? 1 : value;
 }
 
+bool isNeutral(ReadingId reading)
+{
+    return ((t::neutralReadings[reading / 64] >> (reading % 64)) & 1u) != 0;
+}
+
 } // namespace
 
 std::uint64_t hashWordCharacter(std::uint64_t word, char32_t character)
@@ -35,18 +40,20 @@ std::uint64_t hashWordCharacter(std::uint64_t word, char32_t character)
     return mix(word ^ character);
 }
 
-std::array<std::uint64_t, kFeatureCount> featureKeys(const Surroundings& s)
+std::array<std::uint64_t, kFeatureCount> featureKeys(const Surroundings& s, std::uint32_t features)
 {
     const char32_t c = s.character;
     std::array<std::uint64_t, kFeatureCount> keys{};
-    auto set = [&keys](Feature feature, std::uint64_t value) {
-        keys[static_cast<std::size_t>(feature)] = value;
+    auto set = [&](Feature feature, auto value) {
+        if (((features >> static_cast<unsigned>(feature)) & 1u) != 0) {
+            keys[static_cast<std::size_t>(feature)] = value();
+        }
     };
-    set(Feature::Before, key(Feature::Before, c, s.before[0]));
-    set(Feature::After, key(Feature::After, c, s.after[0]));
+    set(Feature::Before, [&] { return key(Feature::Before, c, s.before[0]); });
+    set(Feature::After, [&] { return key(Feature::After, c, s.after[0]); });
     // a lone particle's neutral tone is grammar, which neither the share of each reading among the
     // learnt sentences nor a neighbour further off may overturn: only a character next to it
-    if (s.word == 0 && readingTone(s.dictionaryReading) == 5) {
+    if (s.word == 0 && isNeutral(s.dictionaryReading)) {
         for (const std::size_t side : {std::size_t{0}, std::size_t{1}}) {
             if ((side == 0 ? s.before[0] : s.after[0]) == 0) {
                 keys[static_cast<std::size_t>(side == 0 ? Feature::Before : Feature::After)] = 0;
@@ -57,25 +64,25 @@ std::array<std::uint64_t, kFeatureCount> featureKeys(const Surroundings& s)
     // the share of each reading among the learnt sentences speaks for a lone character; a word's
     // reading is the word's, which only the word itself may overturn (兴起 against 高兴)
     if (s.word == 0) {
-        set(Feature::Character, key(Feature::Character, c, 0));
-        set(Feature::DictionaryReading, key(Feature::DictionaryReading, c, s.dictionaryReading));
+        set(Feature::Character, [&] { return key(Feature::Character, c, 0); });
+        set(Feature::DictionaryReading,
+            [&] { return key(Feature::DictionaryReading, c, s.dictionaryReading); });
     }
-    set(Feature::SecondBefore, key(Feature::SecondBefore, c, s.before[1]));
-    set(Feature::SecondAfter, key(Feature::SecondAfter, c, s.after[1]));
-    set(Feature::TwoBefore, key(Feature::TwoBefore, c, s.before[1], s.before[0]));
-    set(Feature::TwoAfter, key(Feature::TwoAfter, c, s.after[0], s.after[1]));
+    set(Feature::SecondBefore, [&] { return key(Feature::SecondBefore, c, s.before[1]); });
+    set(Feature::SecondAfter, [&] { return key(Feature::SecondAfter, c, s.after[1]); });
+    set(Feature::TwoBefore, [&] { return key(Feature::TwoBefore, c, s.before[1], s.before[0]); });
+    set(Feature::TwoAfter, [&] { return key(Feature::TwoAfter, c, s.after[0], s.after[1]); });
     if (s.word != 0) {
-        set(Feature::Word, key(Feature::Word, c, s.word, s.placeInWord));
+        set(Feature::Word, [&] { return key(Feature::Word, c, s.word, s.placeInWord); });
     }
-    set(Feature::BothSides, key(Feature::BothSides, c, s.before[0], s.after[0]));
+    set(Feature::BothSides, [&] { return key(Feature::BothSides, c, s.before[0], s.after[0]); });
     return keys;
 }
 
 bool reads(const Surroundings& surroundings)
 {
     // a word's neutral tone (萝卜 luóbo) is the word's own
-    return !surroundings.byRule &&
-           (surroundings.word == 0 || readingTone(surroundings.dictionaryReading) != 5);
+    return !surroundings.byRule && (surroundings.word == 0 || !isNeutral(surroundings.dictionaryReading));
 }
 
 namespace {
@@ -86,12 +93,12 @@ std::span<const std::uint32_t> weightsOf(std::uint64_t feature)
 {
     constexpr std::uint64_t kSlotMask = (std::uint64_t{1} << t::kFeatureSlotBits) - 1;
     for (std::uint64_t slot = feature >> (64 - t::kFeatureSlotBits);; slot = (slot + 1) & kSlotMask) {
-        const std::uint64_t stored = t::featureSlots[slot];
-        if (stored == 0) {
+        const std::uint64_t entry = t::featureSlots[slot];
+        if (entry == 0) {
             return {};
         }
-        if (stored == feature) {
-            const std::uint32_t range = t::featureWeightRanges[slot];
+        if (((entry ^ feature) & ~kFeatureRangeMask) == 0) {
+            const auto range = static_cast<std::uint32_t>(entry & kFeatureRangeMask);
             return std::span(t::weights).subspan(range >> 4, range & 0xFu);
         }
     }
@@ -115,19 +122,32 @@ ReadingId bestReading(std::span<const ReadingId> readings, std::span<const std::
     return readings[best];
 }
 
-ReadingId chooseReading(const Surroundings& surroundings, std::span<const ReadingId> readings)
+ReadingId chooseReading(const Surroundings& surroundings)
 {
-    std::array<std::int64_t, 16> scores{};
-    const std::size_t count = std::min(readings.size(), scores.size());
+    // the known characters' readings are copied beside them: the reading table is too far to fetch
+    const auto known = std::lower_bound(t::knownList.begin(), t::knownList.end(), surroundings.character);
+    if (known == t::knownList.end() || *known != surroundings.character) {
+        return surroundings.dictionaryReading;
+    }
+    const auto& listed = t::knownReadings[static_cast<std::size_t>(known - t::knownList.begin())];
+    const std::span<const ReadingId> readings(
+        listed.data(), static_cast<std::size_t>(std::find(listed.begin(), listed.end(), 0) - listed.begin()));
+    std::array<std::int64_t, t::kMaxKnownReadings> scores{};
+    const std::size_t count = readings.size();
     for (std::size_t r = 0; r < count; ++r) {
         scores[r] = readings[r] == surroundings.dictionaryReading ? t::kDictionaryPreference : 0;
     }
-    const std::array<std::uint64_t, kFeatureCount> keys = featureKeys(surroundings);
-    for (std::size_t f = 0; f < kFeatureCount; ++f) {
-        if (keys[f] == 0 || ((t::kFeatures >> f) & 1u) == 0) {
+    const std::array<std::uint64_t, kFeatureCount> keys = featureKeys(surroundings, t::kFeatures);
+    // the slots are far apart in a table the rest of the reading keeps pushing out of the caches:
+    // ask for them all at once
+    for (const std::uint64_t key : keys) {
+        __builtin_prefetch(&t::featureSlots[key >> (64 - t::kFeatureSlotBits)]);
+    }
+    for (const std::uint64_t key : keys) {
+        if (key == 0) {
             continue;
         }
-        for (const std::uint32_t weight : weightsOf(keys[f])) {
+        for (const std::uint32_t weight : weightsOf(key)) {
             const auto reading = static_cast<ReadingId>(weight >> 16);
             const auto value = static_cast<std::int16_t>(weight & 0xFFFFu);
             for (std::size_t r = 0; r < count; ++r) {

@@ -50,8 +50,13 @@ enum class Feature : std::uint8_t
 
 inline constexpr std::size_t kFeatureCount = static_cast<std::size_t>(Feature::Count);
 
-/** The key of each feature of a character's surroundings in the weight table; 0 where it has none. */
-std::array<std::uint64_t, kFeatureCount> featureKeys(const Surroundings& surroundings);
+/** The bits of a weight table entry that hold where its weights are instead of the key's. */
+inline constexpr std::uint64_t kFeatureRangeMask = 0xFFFFF;
+
+/** The key of each feature of a character's surroundings in the weight table; 0 where it has none
+    or where its bit (1 << Feature) is not in features. */
+std::array<std::uint64_t, kFeatureCount> featureKeys(const Surroundings& surroundings,
+                                                     std::uint32_t features);
 
 /** Feeds one character into a word's hash (start from 0). */
 std::uint64_t hashWordCharacter(std::uint64_t word, char32_t character);
@@ -76,8 +81,8 @@ ReadingId bestReading(std::span<const ReadingId> readings, std::span<const std::
                       ReadingId dictionary);
 
 /** The reading the model chooses among the character's readings: the dictionary's unless the
-    learnt weights outweigh it. */
-ReadingId chooseReading(const Surroundings& surroundings, std::span<const ReadingId> readings);
+    learnt weights outweigh it (and always for a character it does not know). */
+ReadingId chooseReading(const Surroundings& surroundings);
 
 /**
  * What the model would see of the character at a byte offset of a UTF-8 text read without it, for

@@ -224,24 +224,22 @@ context::Surroundings surroundingsOf(std::span<const Cell> cells, std::span<cons
     return s;
 }
 
-/** Lets the context model correct the dictionary's reading of the polyphones it knows. */
-void applyContextModel(std::span<const Cell> cells, std::span<CharacterReading> out)
+/** Lets the context model correct the dictionary's reading of the character at i of a cut run, in
+    the word that starts at start, when it is a polyphone the model knows. */
+void applyContextModel(std::span<const Cell> cells, std::span<CharacterReading> out, std::size_t start,
+                       std::size_t i)
 {
-    const std::size_t n = cells.size() - 1;
-    for (std::size_t start = 0; start < n; start += cells[start].length) {
-        for (std::size_t i = start; i < start + cells[start].length; ++i) {
-            if (context::knows(cells[i].character)) {
-                const context::Surroundings s = surroundingsOf(cells, out, start, i);
-                if (context::reads(s)) {
-                    out[i].reading = context::chooseReading(s, hanziReadings(cells[i].character));
-                }
-            }
+    if (context::knows(cells[i].character)) {
+        const context::Surroundings s = surroundingsOf(cells, out, start, i);
+        if (context::reads(s)) {
+            out[i].reading = context::chooseReading(s);
         }
     }
 }
 
-/** Reads each character of a cut run as its word does. */
-void readRun(std::span<Cell> cells, std::span<CharacterReading> out)
+/** Reads each character of a cut run as its word does, and with useModel as the context model
+    corrects it. */
+void readRun(std::span<Cell> cells, std::span<CharacterReading> out, bool useModel)
 {
     cutRun(cells);
     const std::size_t n = cells.size() - 1;
@@ -265,6 +263,11 @@ void readRun(std::span<Cell> cells, std::span<CharacterReading> out)
             }
             const std::span<const ReadingId> readings = hanziReadings(character);
             out[i + k].reading = choice < readings.size() ? readings[choice] : readings.front();
+        }
+        if (useModel) {
+            for (std::size_t k = 0; k < cells[i].length; ++k) {
+                applyContextModel(cells, out, i, i + k);
+            }
         }
     }
 }
@@ -382,10 +385,7 @@ void readCells(std::string_view utf8, bool useModel, std::vector<CharacterReadin
             ++end;
         }
         const std::span<Cell> run = std::span(cells).subspan(i, end - i + 1);
-        readRun(run, std::span(out).subspan(i, end - i));
-        if (useModel) {
-            applyContextModel(run, std::span(out).subspan(i, end - i));
-        }
+        readRun(run, std::span(out).subspan(i, end - i), useModel);
         i = end;
     }
 }

@@ -125,10 +125,9 @@ std::vector<Example> examples(const std::string& dir, const Settings& settings)
         const std::span<const pinyin::ReadingId> readings = pinyin::hanziReadings(s->character);
         e.readings.assign(readings.begin(), readings.end());
         e.gold = readingNamed(s->character, labels[line]);
-        const auto keys = c::featureKeys(*s);
-        for (std::size_t f = 0; f < keys.size(); ++f) {
-            if (keys[f] != 0 && ((settings.features >> f) & 1u) != 0) {
-                e.keys.push_back(keys[f]);
+        for (const std::uint64_t key : c::featureKeys(*s, settings.features)) {
+            if (key != 0) {
+                e.keys.push_back(key);
             }
         }
         out.push_back(std::move(e));
@@ -300,6 +299,40 @@ void write(const std::string& path, const std::string& text)
     }
 }
 
+/** The bits of the characters the model reads and has learnt something about. */
+std::vector<std::uint64_t>
+knownCharacters(const std::map<std::uint64_t, std::map<pinyin::ReadingId, std::int16_t>>& weights,
+                const std::vector<Example>& all, std::size_t& count)
+{
+    constexpr char32_t kFirst = pinyin::tables::kFirstRangeCharacter;
+    constexpr char32_t kEnd = pinyin::tables::kEndRangeCharacter;
+    std::vector<std::uint64_t> known((kEnd - kFirst) / 64, 0);
+    count = 0;
+    for (const Example& e : all) {
+        const char32_t ch = e.surroundings.character;
+        if (e.held || !e.read || ch < kFirst || ch >= kEnd) {
+            continue;
+        }
+        const bool any =
+            std::any_of(e.keys.begin(), e.keys.end(), [&](std::uint64_t k) { return weights.count(k) != 0; });
+        const std::uint32_t index = ch - kFirst;
+        if (any && ((known[index / 64] >> (index % 64)) & 1u) == 0) {
+            known[index / 64] |= std::uint64_t{1} << (index % 64);
+            ++count;
+        }
+    }
+    return known;
+}
+
+template <typename Values, typename Spell> std::vector<std::string> spelt(const Values& values, Spell spell)
+{
+    std::vector<std::string> out;
+    for (const auto& value : values) {
+        out.push_back(spell(value));
+    }
+    return out;
+}
+
 void writeTables(const std::string& dir,
                  const std::map<std::uint64_t, std::map<pinyin::ReadingId, std::int16_t>>& weights,
                  const std::vector<Example>& all, const Settings& settings)
@@ -309,52 +342,64 @@ void writeTables(const std::string& dir,
         ++slotBits;
     }
     const std::size_t slotCount = std::size_t{1} << slotBits;
+    constexpr std::uint64_t kRangeMask = c::kFeatureRangeMask;
     std::vector<std::uint64_t> slots(slotCount, 0);
-    std::vector<std::uint32_t> ranges(slotCount, 0);
-    std::vector<std::string> packed;
+    std::vector<std::uint32_t> packed;
     for (const auto& [key, readings] : weights) {
         std::size_t slot = key >> (64 - slotBits);
         while (slots[slot] != 0) {
             slot = (slot + 1) % slotCount;
         }
-        slots[slot] = key;
-        ranges[slot] = static_cast<std::uint32_t>(packed.size() << 4 | readings.size());
+        if (packed.size() >= (kRangeMask >> 4) || readings.size() > 15) {
+            std::fputs("train_context_model: too many weights for the table's ranges\n", stderr);
+            std::exit(1);
+        }
+        slots[slot] = (key & ~kRangeMask) | (packed.size() << 4) | readings.size();
         for (const auto& [reading, value] : readings) {
-            packed.push_back(
-                hex(static_cast<std::uint32_t>(reading) << 16 | static_cast<std::uint16_t>(value)));
+            packed.push_back(static_cast<std::uint32_t>(reading) << 16 | static_cast<std::uint16_t>(value));
         }
     }
-    constexpr char32_t kFirst = pinyin::tables::kFirstRangeCharacter;
-    constexpr char32_t kEnd = pinyin::tables::kEndRangeCharacter;
-    std::vector<std::uint64_t> known((kEnd - kFirst) / 64, 0);
-    std::set<std::uint64_t> learnt;
-    for (const auto& [key, readings] : weights) {
-        learnt.insert(key);
+    if (packed.empty()) {
+        packed.push_back(0);
+    }
+    std::vector<std::uint64_t> neutral((pinyin::tables::kReadingCount + 63) / 64, 0);
+    for (pinyin::ReadingId r = 1; r < pinyin::tables::kReadingCount; ++r) {
+        if (pinyin::readingTone(r) == 5) {
+            neutral[r / 64] |= std::uint64_t{1} << (r % 64);
+        }
     }
     std::size_t knownCount = 0;
-    for (const Example& e : all) {
-        const char32_t ch = e.surroundings.character;
-        if (e.held || !e.read || ch < kFirst || ch >= kEnd) {
-            continue;
-        }
-        const bool any =
-            std::any_of(e.keys.begin(), e.keys.end(), [&](std::uint64_t k) { return learnt.count(k) != 0; });
-        const std::uint32_t index = ch - kFirst;
-        if (any && ((known[index / 64] >> (index % 64)) & 1u) == 0) {
-            known[index / 64] |= std::uint64_t{1} << (index % 64);
-            ++knownCount;
+    const std::vector<std::uint64_t> known = knownCharacters(weights, all, knownCount);
+    std::vector<std::string> knownList;
+    std::vector<std::string> knownReadings;
+    std::size_t maxReadings = 1;
+    for (char32_t ch = pinyin::tables::kFirstRangeCharacter; ch < pinyin::tables::kEndRangeCharacter; ++ch) {
+        const std::uint32_t index = ch - pinyin::tables::kFirstRangeCharacter;
+        if (((known[index / 64] >> (index % 64)) & 1u) != 0) {
+            maxReadings = std::max(maxReadings, pinyin::hanziReadings(ch).size());
         }
     }
-    std::vector<std::string> slotText, rangeText, knownText;
-    for (const std::uint64_t v : slots)
-        slotText.push_back(hex(v));
-    for (const std::uint32_t v : ranges)
-        rangeText.push_back(std::to_string(v));
-    for (const std::uint64_t v : known)
-        knownText.push_back(hex(v));
+    for (char32_t ch = pinyin::tables::kFirstRangeCharacter; ch < pinyin::tables::kEndRangeCharacter; ++ch) {
+        const std::uint32_t index = ch - pinyin::tables::kFirstRangeCharacter;
+        if (((known[index / 64] >> (index % 64)) & 1u) == 0) {
+            continue;
+        }
+        knownList.push_back(hex(ch));
+        std::string row = "{";
+        const std::span<const pinyin::ReadingId> readings = pinyin::hanziReadings(ch);
+        for (std::size_t r = 0; r < maxReadings; ++r) {
+            row += (r > 0 ? ", " : "") + std::to_string(r < readings.size() ? readings[r] : 0);
+        }
+        knownReadings.push_back(row + "}");
+    }
+    if (knownList.empty()) {
+        knownList.push_back("0");
+        knownReadings.push_back("{}");
+    }
     std::ostringstream h;
     h << "// Generated by tools/context_model/train_context_model.cpp; retrain, do not edit.\n"
          "#pragma once\n\n#include <array>\n#include <cstddef>\n#include <cstdint>\n\n"
+         "#include \"pinyin/TextReadingTables.h\"\n\n"
          "namespace pinyin::context::tables {\n\n"
       << "// learnt from the CPP benchmark's development sentences on even lines: " << settings.epochs
       << " rounds, " << knownCount << " polyphones\n"
@@ -363,38 +408,49 @@ void writeTables(const std::string& dir,
       << hex(settings.features & ((1u << c::kFeatureCount) - 1)) << ";\n"
       << "inline constexpr std::int32_t kDictionaryPreference = " << settings.preference * kWeightScale
       << ";\n"
-      << "inline constexpr char32_t kFirstCharacter = " << hex(kFirst) << ";\n"
-      << "inline constexpr char32_t kEndCharacter = " << hex(kEnd) << ";\n"
+      << "inline constexpr char32_t kFirstCharacter = " << hex(pinyin::tables::kFirstRangeCharacter) << ";\n"
+      << "inline constexpr char32_t kEndCharacter = " << hex(pinyin::tables::kEndRangeCharacter) << ";\n"
       << "inline constexpr unsigned kFeatureSlotBits = " << slotBits << ";\n"
-      << "inline constexpr std::size_t kWeightCount = " << std::max<std::size_t>(packed.size(), 1) << ";\n\n"
+      << "inline constexpr std::size_t kWeightCount = " << packed.size() << ";\n"
+      << "inline constexpr std::size_t kKnownCount = " << knownList.size() << ";\n"
+      << "inline constexpr std::size_t kMaxKnownReadings = " << maxReadings + 1 << ";\n\n"
       << "/** Bit c - kFirstCharacter is set for each character the model has weights for. */\n"
          "extern const std::array<std::uint64_t, (kEndCharacter - kFirstCharacter) / 64> knownCharacters;\n"
+         "/** The characters the model has weights for, in code order, and the readings of each, most "
+         "likely\n"
+         "    first, as pinyin::hanziReadings gives them, then zeros. */\n"
+         "extern const std::array<char32_t, kKnownCount> knownList;\n"
+         "extern const std::array<std::array<std::uint16_t, kMaxKnownReadings>, kKnownCount> knownReadings;\n"
+         "/** Bit r is set for each reading r in the neutral tone. */\n"
+         "extern const std::array<std::uint64_t, (pinyin::tables::kReadingCount + 63) / 64> "
+         "neutralReadings;\n"
          "/**\n"
          " * The features that carry weights, by key (pinyin::context::featureKeys), at slot key >> (64 -\n"
-         " * kFeatureSlotBits) or the first free one after it; 0 marks a free slot. featureWeightRanges "
-         "holds\n"
-         " * the first of the feature's weights times 16 plus their number.\n"
+         " * kFeatureSlotBits) or the first free one after it; 0 marks a free slot. An entry is the key\n"
+         " * with its low 20 bits replaced by the first of its weights times 16 plus their number.\n"
          " */\n"
          "extern const std::array<std::uint64_t, std::size_t{1} << kFeatureSlotBits> featureSlots;\n"
-         "extern const std::array<std::uint32_t, std::size_t{1} << kFeatureSlotBits> featureWeightRanges;\n"
          "/** A reading in the high 16 bits, its weight (signed) in the low ones. */\n"
          "extern const std::array<std::uint32_t, kWeightCount> weights;\n\n"
          "} // namespace pinyin::context::tables\n";
-    if (packed.empty()) {
-        packed.push_back("0");
-    }
+    const auto hexOf = [](std::uint64_t v) { return hex(v); };
     std::ostringstream cpp;
     cpp << "// Generated by tools/context_model/train_context_model.cpp; retrain, do not edit.\n"
-           "#include \"pinyin/ContextModelTables.h\"\n\n// clang-format off\nnamespace "
-           "pinyin::context::tables {\n\n"
+           "#include \"pinyin/ContextModelTables.h\"\n\n// clang-format off\n"
+           "namespace pinyin::context::tables {\n\n"
         << "const std::array<std::uint64_t, (kEndCharacter - kFirstCharacter) / 64> knownCharacters = {{\n"
-        << wrapped(knownText) << "}};\n\n"
+        << wrapped(spelt(known, hexOf)) << "}};\n\n"
+        << "const std::array<char32_t, kKnownCount> knownList = {{\n"
+        << wrapped(knownList) << "}};\n\n"
+        << "const std::array<std::array<std::uint16_t, kMaxKnownReadings>, kKnownCount> knownReadings = {{\n"
+        << wrapped(knownReadings) << "}};\n\n"
+        << "const std::array<std::uint64_t, (pinyin::tables::kReadingCount + 63) / 64> neutralReadings = {{\n"
+        << wrapped(spelt(neutral, hexOf)) << "}};\n\n"
         << "const std::array<std::uint64_t, std::size_t{1} << kFeatureSlotBits> featureSlots = {{\n"
-        << wrapped(slotText) << "}};\n\n"
-        << "const std::array<std::uint32_t, std::size_t{1} << kFeatureSlotBits> featureWeightRanges = {{\n"
-        << wrapped(rangeText) << "}};\n\n"
+        << wrapped(spelt(slots, hexOf)) << "}};\n\n"
         << "const std::array<std::uint32_t, kWeightCount> weights = {{\n"
-        << wrapped(packed) << "}};\n\n} // namespace pinyin::context::tables\n// clang-format on\n";
+        << wrapped(spelt(packed, hexOf))
+        << "}};\n\n} // namespace pinyin::context::tables\n// clang-format on\n";
     write(dir + "/ContextModelTables.h", h.str());
     write(dir + "/ContextModelTables.cpp", cpp.str());
 }
