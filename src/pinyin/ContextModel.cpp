@@ -1,6 +1,7 @@
 #include "pinyin/ContextModel.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "pinyin/ContextModelTables.h"
 
@@ -87,13 +88,14 @@ bool reads(const Surroundings& surroundings)
 
 namespace {
 
-/** The weights of a feature: a reading in the high 16 bits, the weight in the low ones; empty when
-    the feature carries none. */
-std::span<const std::uint32_t> weightsOf(std::uint64_t feature)
+/** The weights of a feature in the block of slots of its character: a reading in the high 16 bits,
+    the weight in the low ones; empty when the feature carries none. */
+std::span<const std::uint32_t> weightsOf(std::uint64_t feature, std::span<const std::uint64_t> block,
+                                         unsigned bits)
 {
-    constexpr std::uint64_t kSlotMask = (std::uint64_t{1} << t::kFeatureSlotBits) - 1;
-    for (std::uint64_t slot = feature >> (64 - t::kFeatureSlotBits);; slot = (slot + 1) & kSlotMask) {
-        const std::uint64_t entry = t::featureSlots[slot];
+    const std::uint64_t mask = block.size() - 1;
+    for (std::uint64_t slot = feature >> (64 - bits);; slot = (slot + 1) & mask) {
+        const std::uint64_t entry = block[slot];
         if (entry == 0) {
             return {};
         }
@@ -124,12 +126,14 @@ ReadingId bestReading(std::span<const ReadingId> readings, std::span<const std::
 
 ReadingId chooseReading(const Surroundings& surroundings)
 {
-    // the known characters' readings are copied beside them: the reading table is too far to fetch
-    const auto known = std::lower_bound(t::knownList.begin(), t::knownList.end(), surroundings.character);
-    if (known == t::knownList.end() || *known != surroundings.character) {
+    if (!knows(surroundings.character)) {
         return surroundings.dictionaryReading;
     }
-    const auto& listed = t::knownReadings[static_cast<std::size_t>(known - t::knownList.begin())];
+    const std::uint32_t index = surroundings.character - t::kFirstCharacter;
+    const std::uint64_t below = t::knownCharacters[index / 64] & ((std::uint64_t{1} << (index % 64)) - 1);
+    const std::size_t k = t::knownBefore[index / 64] + static_cast<std::size_t>(std::popcount(below));
+    // the known characters' readings are copied beside them: the reading table is too far to fetch
+    const auto& listed = t::knownReadings[k];
     const std::span<const ReadingId> readings(
         listed.data(), static_cast<std::size_t>(std::find(listed.begin(), listed.end(), 0) - listed.begin()));
     std::array<std::int64_t, t::kMaxKnownReadings> scores{};
@@ -137,17 +141,17 @@ ReadingId chooseReading(const Surroundings& surroundings)
     for (std::size_t r = 0; r < count; ++r) {
         scores[r] = readings[r] == surroundings.dictionaryReading ? t::kDictionaryPreference : 0;
     }
-    const std::array<std::uint64_t, kFeatureCount> keys = featureKeys(surroundings, t::kFeatures);
-    // the slots are far apart in a table the rest of the reading keeps pushing out of the caches:
-    // ask for them all at once
-    for (const std::uint64_t key : keys) {
-        __builtin_prefetch(&t::featureSlots[key >> (64 - t::kFeatureSlotBits)]);
+    const unsigned bits = t::knownSlots[k] & 0xFFu;
+    if (bits == 0) {
+        return surroundings.dictionaryReading;
     }
-    for (const std::uint64_t key : keys) {
+    const std::span<const std::uint64_t> block =
+        std::span(t::featureSlots).subspan(t::knownSlots[k] >> 8, std::size_t{1} << bits);
+    for (const std::uint64_t key : featureKeys(surroundings, t::kFeatures)) {
         if (key == 0) {
             continue;
         }
-        for (const std::uint32_t weight : weightsOf(key)) {
+        for (const std::uint32_t weight : weightsOf(key, block, bits)) {
             const auto reading = static_cast<ReadingId>(weight >> 16);
             const auto value = static_cast<std::int16_t>(weight & 0xFFFFu);
             for (std::size_t r = 0; r < count; ++r) {

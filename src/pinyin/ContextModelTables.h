@@ -15,25 +15,30 @@ inline constexpr std::uint32_t kFeatures = 0x13F;
 inline constexpr std::int32_t kDictionaryPreference = 32;
 inline constexpr char32_t kFirstCharacter = 0x3400;
 inline constexpr char32_t kEndCharacter = 0xA000;
-inline constexpr unsigned kFeatureSlotBits = 12;
+inline constexpr std::size_t kFeatureSlotCount = 4170;
 inline constexpr std::size_t kWeightCount = 3088;
 inline constexpr std::size_t kKnownCount = 163;
 inline constexpr std::size_t kMaxKnownReadings = 7;
 
 /** Bit c - kFirstCharacter is set for each character the model has weights for. */
 extern const std::array<std::uint64_t, (kEndCharacter - kFirstCharacter) / 64> knownCharacters;
-/** The characters the model has weights for, in code order, and the readings of each, most likely
-    first, as pinyin::hanziReadings gives them, then zeros. */
-extern const std::array<char32_t, kKnownCount> knownList;
+/** The number of known characters before each 64 of knownCharacters: a known character's rank. */
+extern const std::array<std::uint16_t, (kEndCharacter - kFirstCharacter) / 64> knownBefore;
+/** The readings of each known character by rank, most likely first, as pinyin::hanziReadings
+    gives them, then zeros. */
 extern const std::array<std::array<std::uint16_t, kMaxKnownReadings>, kKnownCount> knownReadings;
+/** Where each known character's features are: the first slot of its block times 256 plus the
+    block's size as a power of two. */
+extern const std::array<std::uint32_t, kKnownCount> knownSlots;
 /** Bit r is set for each reading r in the neutral tone. */
 extern const std::array<std::uint64_t, (pinyin::tables::kReadingCount + 63) / 64> neutralReadings;
 /**
- * The features that carry weights, by key (pinyin::context::featureKeys), at slot key >> (64 -
- * kFeatureSlotBits) or the first free one after it; 0 marks a free slot. An entry is the key
- * with its low 20 bits replaced by the first of its weights times 16 plus their number.
+ * The features that carry weights, by key (pinyin::context::featureKeys), in their character's
+ * block of 2^b slots at slot key >> (64 - b) of the block or the first free one after it (0 marks
+ * a free slot). An entry is the key with its low 20 bits replaced by the first of its weights
+ * times 16 plus their number.
  */
-extern const std::array<std::uint64_t, std::size_t{1} << kFeatureSlotBits> featureSlots;
+extern const std::array<std::uint64_t, kFeatureSlotCount> featureSlots;
 /** A reading in the high 16 bits, its weight (signed) in the low ones. */
 extern const std::array<std::uint32_t, kWeightCount> weights;
 

@@ -15,6 +15,7 @@
 // read wrong (line, right reading, the dictionary's, the chosen one).
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -337,27 +338,54 @@ void writeTables(const std::string& dir,
                  const std::map<std::uint64_t, std::map<pinyin::ReadingId, std::int16_t>>& weights,
                  const std::vector<Example>& all, const Settings& settings)
 {
-    unsigned slotBits = 1;
-    while ((std::size_t{1} << slotBits) < weights.size() * 2) {
-        ++slotBits;
-    }
-    const std::size_t slotCount = std::size_t{1} << slotBits;
-    constexpr std::uint64_t kRangeMask = c::kFeatureRangeMask;
-    std::vector<std::uint64_t> slots(slotCount, 0);
-    std::vector<std::uint32_t> packed;
-    for (const auto& [key, readings] : weights) {
-        std::size_t slot = key >> (64 - slotBits);
-        while (slots[slot] != 0) {
-            slot = (slot + 1) % slotCount;
+    // each known character's features in a block of their own, so that looking up the features of
+    // one character touches few cache lines
+    std::map<char32_t, std::vector<std::uint64_t>> keysOf;
+    std::set<std::uint64_t> placed;
+    for (const Example& e : all) {
+        for (const std::uint64_t key : e.keys) {
+            if (weights.count(key) != 0 && placed.insert(key).second) {
+                keysOf[e.surroundings.character].push_back(key);
+            }
         }
-        if (packed.size() >= (kRangeMask >> 4) || readings.size() > 15) {
-            std::fputs("train_context_model: too many weights for the table's ranges\n", stderr);
+    }
+    constexpr std::uint64_t kRangeMask = c::kFeatureRangeMask;
+    std::vector<std::uint64_t> slots;
+    std::vector<std::uint32_t> packed;
+    std::map<char32_t, std::uint32_t> blockOf;
+    for (auto& [ch, keys] : keysOf) {
+        std::sort(keys.begin(), keys.end());
+        unsigned bits = 1;
+        while ((std::size_t{1} << bits) < keys.size() * 2) {
+            ++bits;
+        }
+        const std::size_t first = slots.size();
+        const std::size_t size = std::size_t{1} << bits;
+        if (first >= (1u << 24)) {
+            std::fputs("train_context_model: too many slots\n", stderr);
             std::exit(1);
         }
-        slots[slot] = (key & ~kRangeMask) | (packed.size() << 4) | readings.size();
-        for (const auto& [reading, value] : readings) {
-            packed.push_back(static_cast<std::uint32_t>(reading) << 16 | static_cast<std::uint16_t>(value));
+        blockOf[ch] = static_cast<std::uint32_t>(first << 8 | bits);
+        slots.resize(first + size, 0);
+        for (const std::uint64_t key : keys) {
+            std::size_t slot = key >> (64 - bits);
+            while (slots[first + slot] != 0) {
+                slot = (slot + 1) % size;
+            }
+            const auto& readings = weights.at(key);
+            if (packed.size() >= (kRangeMask >> 4) || readings.size() > 15) {
+                std::fputs("train_context_model: too many weights for the table's ranges\n", stderr);
+                std::exit(1);
+            }
+            slots[first + slot] = (key & ~kRangeMask) | (packed.size() << 4) | readings.size();
+            for (const auto& [reading, value] : readings) {
+                packed.push_back(static_cast<std::uint32_t>(reading) << 16 |
+                                 static_cast<std::uint16_t>(value));
+            }
         }
+    }
+    if (slots.empty()) {
+        slots.push_back(0);
     }
     if (packed.empty()) {
         packed.push_back(0);
@@ -370,8 +398,14 @@ void writeTables(const std::string& dir,
     }
     std::size_t knownCount = 0;
     const std::vector<std::uint64_t> known = knownCharacters(weights, all, knownCount);
-    std::vector<std::string> knownList;
+    std::size_t knownTotal = 0;
+    std::vector<std::string> knownBefore;
+    for (std::size_t w = 0, before = 0; w < known.size(); ++w) {
+        knownBefore.push_back(std::to_string(before));
+        before += static_cast<std::size_t>(std::popcount(known[w]));
+    }
     std::vector<std::string> knownReadings;
+    std::vector<std::string> knownSlots;
     std::size_t maxReadings = 1;
     for (char32_t ch = pinyin::tables::kFirstRangeCharacter; ch < pinyin::tables::kEndRangeCharacter; ++ch) {
         const std::uint32_t index = ch - pinyin::tables::kFirstRangeCharacter;
@@ -384,7 +418,8 @@ void writeTables(const std::string& dir,
         if (((known[index / 64] >> (index % 64)) & 1u) == 0) {
             continue;
         }
-        knownList.push_back(hex(ch));
+        ++knownTotal;
+        knownSlots.push_back(std::to_string(blockOf.count(ch) != 0 ? blockOf.at(ch) : 0));
         std::string row = "{";
         const std::span<const pinyin::ReadingId> readings = pinyin::hanziReadings(ch);
         for (std::size_t r = 0; r < maxReadings; ++r) {
@@ -392,9 +427,9 @@ void writeTables(const std::string& dir,
         }
         knownReadings.push_back(row + "}");
     }
-    if (knownList.empty()) {
-        knownList.push_back("0");
+    if (knownTotal == 0) {
         knownReadings.push_back("{}");
+        knownSlots.push_back("0");
     }
     std::ostringstream h;
     h << "// Generated by tools/context_model/train_context_model.cpp; retrain, do not edit.\n"
@@ -410,26 +445,32 @@ void writeTables(const std::string& dir,
       << ";\n"
       << "inline constexpr char32_t kFirstCharacter = " << hex(pinyin::tables::kFirstRangeCharacter) << ";\n"
       << "inline constexpr char32_t kEndCharacter = " << hex(pinyin::tables::kEndRangeCharacter) << ";\n"
-      << "inline constexpr unsigned kFeatureSlotBits = " << slotBits << ";\n"
+      << "inline constexpr std::size_t kFeatureSlotCount = " << slots.size() << ";\n"
       << "inline constexpr std::size_t kWeightCount = " << packed.size() << ";\n"
-      << "inline constexpr std::size_t kKnownCount = " << knownList.size() << ";\n"
+      << "inline constexpr std::size_t kKnownCount = " << std::max<std::size_t>(knownTotal, 1) << ";\n"
       << "inline constexpr std::size_t kMaxKnownReadings = " << maxReadings + 1 << ";\n\n"
       << "/** Bit c - kFirstCharacter is set for each character the model has weights for. */\n"
          "extern const std::array<std::uint64_t, (kEndCharacter - kFirstCharacter) / 64> knownCharacters;\n"
-         "/** The characters the model has weights for, in code order, and the readings of each, most "
-         "likely\n"
-         "    first, as pinyin::hanziReadings gives them, then zeros. */\n"
-         "extern const std::array<char32_t, kKnownCount> knownList;\n"
+         "/** The number of known characters before each 64 of knownCharacters: a known character's rank. "
+         "*/\n"
+         "extern const std::array<std::uint16_t, (kEndCharacter - kFirstCharacter) / 64> knownBefore;\n"
+         "/** The readings of each known character by rank, most likely first, as pinyin::hanziReadings\n"
+         "    gives them, then zeros. */\n"
          "extern const std::array<std::array<std::uint16_t, kMaxKnownReadings>, kKnownCount> knownReadings;\n"
+         "/** Where each known character's features are: the first slot of its block times 256 plus the\n"
+         "    block's size as a power of two. */\n"
+         "extern const std::array<std::uint32_t, kKnownCount> knownSlots;\n"
          "/** Bit r is set for each reading r in the neutral tone. */\n"
          "extern const std::array<std::uint64_t, (pinyin::tables::kReadingCount + 63) / 64> "
          "neutralReadings;\n"
          "/**\n"
-         " * The features that carry weights, by key (pinyin::context::featureKeys), at slot key >> (64 -\n"
-         " * kFeatureSlotBits) or the first free one after it; 0 marks a free slot. An entry is the key\n"
-         " * with its low 20 bits replaced by the first of its weights times 16 plus their number.\n"
+         " * The features that carry weights, by key (pinyin::context::featureKeys), in their character's\n"
+         " * block of 2^b slots at slot key >> (64 - b) of the block or the first free one after it (0 "
+         "marks\n"
+         " * a free slot). An entry is the key with its low 20 bits replaced by the first of its weights\n"
+         " * times 16 plus their number.\n"
          " */\n"
-         "extern const std::array<std::uint64_t, std::size_t{1} << kFeatureSlotBits> featureSlots;\n"
+         "extern const std::array<std::uint64_t, kFeatureSlotCount> featureSlots;\n"
          "/** A reading in the high 16 bits, its weight (signed) in the low ones. */\n"
          "extern const std::array<std::uint32_t, kWeightCount> weights;\n\n"
          "} // namespace pinyin::context::tables\n";
@@ -440,13 +481,15 @@ void writeTables(const std::string& dir,
            "namespace pinyin::context::tables {\n\n"
         << "const std::array<std::uint64_t, (kEndCharacter - kFirstCharacter) / 64> knownCharacters = {{\n"
         << wrapped(spelt(known, hexOf)) << "}};\n\n"
-        << "const std::array<char32_t, kKnownCount> knownList = {{\n"
-        << wrapped(knownList) << "}};\n\n"
+        << "const std::array<std::uint16_t, (kEndCharacter - kFirstCharacter) / 64> knownBefore = {{\n"
+        << wrapped(knownBefore) << "}};\n\n"
         << "const std::array<std::array<std::uint16_t, kMaxKnownReadings>, kKnownCount> knownReadings = {{\n"
         << wrapped(knownReadings) << "}};\n\n"
         << "const std::array<std::uint64_t, (pinyin::tables::kReadingCount + 63) / 64> neutralReadings = {{\n"
         << wrapped(spelt(neutral, hexOf)) << "}};\n\n"
-        << "const std::array<std::uint64_t, std::size_t{1} << kFeatureSlotBits> featureSlots = {{\n"
+        << "const std::array<std::uint32_t, kKnownCount> knownSlots = {{\n"
+        << wrapped(knownSlots) << "}};\n\n"
+        << "const std::array<std::uint64_t, kFeatureSlotCount> featureSlots = {{\n"
         << wrapped(spelt(slots, hexOf)) << "}};\n\n"
         << "const std::array<std::uint32_t, kWeightCount> weights = {{\n"
         << wrapped(spelt(packed, hexOf))
