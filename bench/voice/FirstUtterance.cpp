@@ -2,9 +2,11 @@
 // hears goforward.raw and leaves its cepstral mean (as the recognizer stores it); each start then
 // begins from that mean and hears a recording of another speaker first, then the same recording
 // three times more. Prints the word errors of the first hearing and of the later ones, per recording
-// and in total, and a ROW line for the benchmark table.
+// and in total, and a ROW line for the benchmark table. `--noise N` pads each recording with noise
+// of up to N in place of digital silence (4 is the decoding tests' quiet room).
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,11 +25,26 @@ using sphinxbench::kData;
 using sphinxbench::transcriptFor;
 using sphinxbench::words;
 
-std::vector<std::int16_t> padded(std::vector<std::int16_t> speech)
+int g_noise = 0; // the largest sample of the padding's noise (--noise N); 0: digital silence
+
+std::vector<std::int16_t> quiet(std::size_t count)
 {
-    std::vector<std::int16_t> samples(16000 / 2, 0);
+    std::vector<std::int16_t> samples(count, 0);
+    std::uint32_t state = 777;
+    if (g_noise > 0)
+        for (auto& sample : samples) {
+            state = state * 1103515245u + 12345u;
+            sample = static_cast<std::int16_t>(static_cast<int>((state >> 16) % (2 * g_noise + 1)) - g_noise);
+        }
+    return samples;
+}
+
+std::vector<std::int16_t> padded(const std::vector<std::int16_t>& speech)
+{
+    auto samples = quiet(16000 / 2);
     samples.insert(samples.end(), speech.begin(), speech.end());
-    samples.resize(samples.size() + 16000, 0);
+    const auto after = quiet(16000);
+    samples.insert(samples.end(), after.begin(), after.end());
     return samples;
 }
 
@@ -42,8 +59,10 @@ std::size_t errorsOf(platform::sphinx::PhraseDecoder& decoder, const std::vector
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--noise")
+        g_noise = std::atoi(argv[2]);
     const auto engine = platform::sphinx::chooseEngine(platform::sphinx::installedEngines(),
                                                        platform::sphinx::wantedDescription(1));
     if (!engine) {

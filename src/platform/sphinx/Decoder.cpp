@@ -12,6 +12,40 @@ namespace {
 
 constexpr const char* kGrammarName = "wordlist";
 
+using Cepstra = std::vector<std::vector<mfcc_t>>;
+
+std::optional<Cepstra> cepstraOf(const SphinxLibrary& sphinx, ps_decoder_t* decoder,
+                                 std::span<const std::int16_t> samples)
+{
+    fe_t* frontEnd = sphinx.ps_get_fe(decoder);
+    const int size = frontEnd ? sphinx.fe_get_output_size(frontEnd) : 0;
+    if (size <= 0 || sphinx.fe_start_utt(frontEnd) < 0)
+        return std::nullopt;
+    mfcc_t** block = nullptr;
+    int32 frames = 0;
+    Cepstra cepstra;
+    if (!samples.empty() &&
+        sphinx.fe_process_utt(frontEnd, samples.data(), samples.size(), &block, &frames) >= 0 && block)
+        for (int32 f = 0; f < frames; ++f)
+            cepstra.emplace_back(block[f], block[f] + size);
+    if (block)
+        sphinx.fe_free_2d(block);
+    std::vector<mfcc_t> last(static_cast<std::size_t>(size));
+    int32 lastFrames = 0;
+    if (sphinx.fe_end_utt(frontEnd, last.data(), &lastFrames) >= 0 && lastFrames > 0)
+        cepstra.push_back(last);
+    return cepstra;
+}
+
+std::vector<double> meanOf(const Cepstra& cepstra)
+{
+    std::vector<double> mean(cepstra.empty() ? 0 : cepstra.front().size(), 0.0);
+    for (const auto& frame : cepstra)
+        for (std::size_t i = 0; i < mean.size(); ++i)
+            mean[i] += MFCC2FLOAT(frame[i]) / static_cast<double>(cepstra.size());
+    return mean;
+}
+
 } // namespace
 
 std::unique_ptr<Decoder> Decoder::create(const Engine& engine, Search search, Adaptation adaptation)
@@ -161,6 +195,17 @@ std::string Decoder::decodeWhole(std::span<const std::int16_t> samples)
     return endUtterance();
 }
 
+std::vector<float> Decoder::speechMean(std::span<const std::int16_t> samples)
+{
+    if (m_inUtterance)
+        return {};
+    const auto cepstra = cepstraOf(m_sphinx, m_decoder, samples);
+    if (!cepstra)
+        return {};
+    const auto mean = meanOf(*cepstra);
+    return std::vector<float>(mean.begin(), mean.end());
+}
+
 std::optional<std::string> Decoder::decodeInPieces(std::span<const std::int16_t> samples,
                                                    std::size_t pieceSamples,
                                                    const std::function<bool()>& stopped)
@@ -168,30 +213,13 @@ std::optional<std::string> Decoder::decodeInPieces(std::span<const std::int16_t>
     // The cepstra of the whole utterance are computed first and normalised by their own mean, as
     // decodeWhole's batch normalisation does; the search then runs over them piece by piece, with
     // the live normalisation held at zero so it leaves them as they are.
-    fe_t* frontEnd = m_sphinx.ps_get_fe(m_decoder);
-    const int size = frontEnd ? m_sphinx.fe_get_output_size(frontEnd) : 0;
-    if (size <= 0 || m_sphinx.fe_start_utt(frontEnd) < 0)
+    auto cepstra = cepstraOf(m_sphinx, m_decoder, samples);
+    if (!cepstra)
         return std::nullopt;
-    mfcc_t** block = nullptr;
-    int32 frames = 0;
-    std::vector<std::vector<mfcc_t>> cepstra;
-    if (!samples.empty() &&
-        m_sphinx.fe_process_utt(frontEnd, samples.data(), samples.size(), &block, &frames) >= 0 && block)
-        for (int32 f = 0; f < frames; ++f)
-            cepstra.emplace_back(block[f], block[f] + size);
-    if (block)
-        m_sphinx.fe_free_2d(block);
-    std::vector<mfcc_t> last(static_cast<std::size_t>(size));
-    int32 lastFrames = 0;
-    if (m_sphinx.fe_end_utt(frontEnd, last.data(), &lastFrames) >= 0 && lastFrames > 0)
-        cepstra.push_back(last);
-    if (cepstra.empty())
+    if (cepstra->empty())
         return std::string();
-    std::vector<double> mean(static_cast<std::size_t>(size), 0.0);
-    for (const auto& frame : cepstra)
-        for (std::size_t i = 0; i < mean.size(); ++i)
-            mean[i] += MFCC2FLOAT(frame[i]) / static_cast<double>(cepstra.size());
-    for (auto& frame : cepstra)
+    const auto mean = meanOf(*cepstra);
+    for (auto& frame : *cepstra)
         for (std::size_t i = 0; i < mean.size(); ++i)
             frame[i] = FLOAT2MFCC(MFCC2FLOAT(frame[i]) - mean[i]);
 
@@ -200,8 +228,8 @@ std::optional<std::string> Decoder::decodeInPieces(std::span<const std::int16_t>
     setCepstralMean(std::vector<float>(mean.size(), 0.0f));
     const std::size_t piece = std::max<std::size_t>(1, pieceSamples / 160); // frames of 10 ms at 16 kHz
     std::vector<mfcc_t*> rows;
-    rows.reserve(cepstra.size());
-    for (auto& frame : cepstra)
+    rows.reserve(cepstra->size());
+    for (auto& frame : *cepstra)
         rows.push_back(frame.data());
     for (std::size_t at = 0; at < rows.size(); at += piece) {
         if (stopped())

@@ -85,6 +85,8 @@ public:
     std::vector<float> cepstralMean() const;
     /** Starts live normalisation from `mean`; false (and nothing changed) when its size does not fit. */
     bool setCepstralMean(const std::vector<float>& mean);
+    /** The mean of the cepstra of `samples` (speech frames only); between utterances. Empty when none. */
+    std::vector<float> speechMean(std::span<const std::int16_t> samples);
 
 private:
     Decoder(const SphinxLibrary& sphinx, ps_decoder_s* decoder, Search search);

@@ -246,7 +246,13 @@ std::optional<app::GbkText> PhraseDecoder::finishUtterance()
 {
     if (m_abandoned)
         return std::nullopt;
-    const std::string hypothesis = m_dictation->endUtterance();
+    std::string hypothesis = m_dictation->endUtterance();
+    if (!m_ownMeanTaken && !hypothesis.empty()) {
+        m_ownMeanTaken = true;
+        hypothesis = decodeAgainFromOwnMean().value_or(hypothesis);
+        if (m_abandoned)
+            return std::nullopt;
+    }
     std::optional<app::GbkText> phrase;
     // a cough or a noise decodes to nothing and raises nothing
     if (!hypothesis.empty())
@@ -256,6 +262,33 @@ std::optional<app::GbkText> PhraseDecoder::finishUtterance()
     if (m_abandoned)
         return std::nullopt;
     return phrase;
+}
+
+std::optional<std::string> PhraseDecoder::decodeAgainFromOwnMean()
+{
+    // The live normalisation starts from a mean learnt before, on another day, microphone or
+    // speaker (or the model's default), and moves only slowly towards the voice it hears: a first
+    // utterance decoded from it came out worse than the same audio heard again later (37 % of words
+    // wrong against 31 % on the benchmark's real recordings). The mean of the utterance's own speech
+    // frames is what the model was trained with. Only the first time: the live mean follows the voice
+    // from there on, and a second pass over every utterance would double the decoding time. The
+    // frames are the front end's speech frames only, so the quiet or noise around the utterance leaves
+    // the mean alone.
+    const auto mean = m_dictation->speechMean(m_utterance);
+    if (mean.empty() || !m_dictation->beginUtterance())
+        return std::nullopt;
+    if (!m_dictation->setCepstralMean(mean)) {
+        m_dictation->endUtterance();
+        return std::nullopt;
+    }
+    const std::size_t chunk = static_cast<std::size_t>(m_sampleRate) / 10;
+    for (std::size_t at = 0; at < m_utterance.size(); at += chunk) {
+        if (m_abandoned)
+            return std::nullopt;
+        m_dictation->process(std::span(m_utterance).subspan(at, std::min(chunk, m_utterance.size() - at)));
+    }
+    qCDebug(lcRecognizer) << "first utterance decoded again from its own cepstral mean";
+    return m_dictation->endUtterance();
 }
 
 app::GbkText PhraseDecoder::decide(const std::string& hypothesis)

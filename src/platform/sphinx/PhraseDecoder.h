@@ -123,6 +123,8 @@ private:
                   std::optional<PinyinPhoneTable> table, Readings readings, Phonemiser phonemiser,
                   std::string letterToSoundVoice, std::int32_t sampleRate, CostlyItem costly);
     std::optional<app::GbkText> finishUtterance();
+    /** The dictation of the utterance just ended, decoded again from its own cepstral mean. */
+    std::optional<std::string> decodeAgainFromOwnMean();
     /** The phrase of an utterance whose dictation heard `hypothesis` (UTF-8). */
     app::GbkText decide(const std::string& hypothesis);
     bool verify(const WordListPhrase& phrase, const Decoder::PathScore& itemPath,
@@ -137,6 +139,7 @@ private:
     std::unique_ptr<Decoder> m_dictation; // feeding thread only
     std::vector<std::int16_t> m_utterance;
     bool m_inSpeech = false;
+    bool m_ownMeanTaken = false; // the first utterance with speech was decoded from its own mean
     std::int32_t m_sampleRate;
     std::atomic<bool> m_abandoned{false};
 

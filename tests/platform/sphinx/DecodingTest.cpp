@@ -303,6 +303,49 @@ TEST_F(Decoding, CepstralMeanIsReadAndSetWhenItFits)
     ASSERT_TRUE(s_decoder->setCepstralMean(learnt));
 }
 
+// A start from the mean a session with another speaker left behind (goforward.raw's, as the store
+// keeps it): each cards recording heard first by a fresh decoder comes back right as often as the
+// same recording heard again by that decoder, its mean moved by then.
+TEST(FirstUtterance, IsHeardAsWellAsTheSameSpeechHeardAgain)
+{
+    const auto engine = chooseEngine(installedEngines(), wantedDescription(1));
+    ASSERT_TRUE(engine) << "pocketsphinx-en-us is not installed";
+    const auto warmUp = PhraseDecoder::create(*engine);
+    ASSERT_NE(warmUp, nullptr);
+    warmUp->decodeRecording(utterance(readSamples((kTestData / "goforward.raw").string())));
+    const auto otherSpeakersMean = warmUp->cepstralMean();
+    const std::vector<std::pair<const char*, std::string>> recordings = {
+        {"001", "ten of clubs"},
+        {"002", "four queen of clubs"},
+        {"003", "seven of clubs"},
+        {"004", "five five"},
+        {"005", "eight of spades four of clubs seven of hearts"}};
+    int firstRight = 0, laterRight = 0;
+    std::string heard;
+    for (const auto& [id, transcript] : recordings) {
+        const auto samples =
+            utterance(readSamples((kTestData / "cards" / (std::string(id) + ".wav")).string()));
+        ASSERT_GT(samples.size(), 16000u) << id;
+        const auto decoder = PhraseDecoder::create(*engine);
+        ASSERT_NE(decoder, nullptr);
+        ASSERT_TRUE(decoder->setCepstralMean(otherSpeakersMean));
+        const auto joined = [](const std::vector<std::string>& phrases) {
+            std::string text;
+            for (const auto& phrase : phrases)
+                text += (text.empty() ? "" : " ") + phrase;
+            return text;
+        };
+        const auto first = joined(bytesOf(decoder->decodeRecording(samples)));
+        const auto later = joined(bytesOf(decoder->decodeRecording(samples)));
+        firstRight += first == transcript;
+        laterRight += later == transcript;
+        heard += std::string(" [") + id + ": first \"" + first + "\", later \"" + later + "\"]";
+    }
+    EXPECT_GE(firstRight, laterRight) << heard;
+    EXPECT_GE(laterRight, 4) << "fewer recordings heard right than a start from their own voice gives:"
+                             << heard;
+}
+
 TEST_F(Decoding, EmptyWordListIsLoadedAndDecidesNothing)
 {
     EXPECT_TRUE(s_decoder->setWordList(gbkBytesList({})));
