@@ -5,11 +5,13 @@
 namespace platform::sphinx {
 
 ListeningSession::ListeningSession(std::unique_ptr<PhraseDecoder> decoder, AudioSourceFactory audio,
-                                   std::function<void()> notify, std::chrono::milliseconds retryInterval)
+                                   std::function<void()> notify, std::chrono::milliseconds retryInterval,
+                                   std::function<void()> firstOpenTried)
     : m_decoder(std::move(decoder))
     , m_audio(std::move(audio))
     , m_notify(std::move(notify))
     , m_retryInterval(retryInterval)
+    , m_firstOpenTried(std::move(firstOpenTried))
 {
     m_worker = std::thread([this] { run(); });
     m_builder = std::jthread([this](std::stop_token stop) { buildWordLists(stop); });
@@ -82,6 +84,25 @@ void ListeningSession::buildWordLists(std::stop_token stop)
     }
 }
 
+bool ListeningSession::waitForFirstOpen(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_lock);
+    return m_firstOpenChanged.wait_for(lock, timeout, [this] { return m_firstOpenOver; });
+}
+
+void ListeningSession::firstOpenIsOver()
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_firstOpenOver)
+            return;
+        m_firstOpenOver = true;
+    }
+    m_firstOpenChanged.notify_all();
+    if (m_firstOpenTried)
+        m_firstOpenTried();
+}
+
 std::optional<app::GbkText> ListeningSession::takePhrase()
 {
     std::lock_guard lock(m_lock);
@@ -129,7 +150,9 @@ void ListeningSession::listen()
         }
         if (!source) {
             source = m_audio ? m_audio() : nullptr;
-            if (!source || !source->open(m_decoder->sampleRate())) {
+            const bool opened = source && source->open(m_decoder->sampleRate());
+            firstOpenIsOver();
+            if (!opened) {
                 source.reset();
                 if (!waitForRetry())
                     return;

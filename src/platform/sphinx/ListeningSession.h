@@ -21,18 +21,23 @@ namespace platform::sphinx {
  * A running recognition: a worker thread reads the microphone in 100 ms chunks and decodes them;
  * each phrase is queued and `notify` is called (from the worker) so the owner fetches it on its
  * own thread. Without a microphone nothing is heard and a new connection is tried every
- * `retryInterval`. Word lists are built on a second thread and take over when ready. Destroying
- * the session stops both threads and frees everything (see finish()).
+ * `retryInterval`. `firstOpenTried` is called (from the worker) once the first attempt to open the
+ * microphone is over, whether it opened or not: speech from then on is heard, or the retries have
+ * begun. Word lists are built on a second thread and take over when ready. Destroying the session
+ * stops both threads and frees everything (see finish()).
  */
 class ListeningSession
 {
 public:
     ListeningSession(std::unique_ptr<PhraseDecoder> decoder, AudioSourceFactory audio,
-                     std::function<void()> notify, std::chrono::milliseconds retryInterval);
+                     std::function<void()> notify, std::chrono::milliseconds retryInterval,
+                     std::function<void()> firstOpenTried = {});
     ~ListeningSession();
     ListeningSession(const ListeningSession&) = delete;
     ListeningSession& operator=(const ListeningSession&) = delete;
 
+    /** Waits up to `timeout` for the first attempt to open the microphone to be over; true when it is. */
+    bool waitForFirstOpen(std::chrono::milliseconds timeout);
     /** The oldest phrase not yet fetched. */
     std::optional<app::GbkText> takePhrase();
     /** How many phrases wait to be fetched. */
@@ -62,6 +67,7 @@ public:
 private:
     void run();
     void listen();
+    void firstOpenIsOver();
     void buildWordLists(std::stop_token stop);
     bool waitForRetry();
 
@@ -69,6 +75,7 @@ private:
     AudioSourceFactory m_audio;
     std::function<void()> m_notify;
     std::chrono::milliseconds m_retryInterval;
+    std::function<void()> m_firstOpenTried;
     std::atomic<bool> m_hearing{true};
 
     std::mutex m_lock;
@@ -76,6 +83,8 @@ private:
     bool m_stopping = false;
     std::deque<app::GbkText> m_phrases;
     bool m_heardSpeech = false; // set by the worker once audio reached the decoder
+    bool m_firstOpenOver = false;
+    std::condition_variable m_firstOpenChanged;
     std::vector<float> m_learntMean;
 
     std::mutex m_buildLock;

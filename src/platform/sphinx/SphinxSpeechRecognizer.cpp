@@ -59,6 +59,15 @@ SphinxSpeechRecognizer::~SphinxSpeechRecognizer()
     delete m_notifier.data(); // notifications still queued go with it
 }
 
+std::function<void()> SphinxSpeechRecognizer::onGuiThread(std::function<void()> call) const
+{
+    return [target = m_target, call = std::move(call)] {
+        std::lock_guard lock(target->lock);
+        if (target->object)
+            QMetaObject::invokeMethod(target->object, call, Qt::QueuedConnection);
+    };
+}
+
 bool SphinxSpeechRecognizer::start(std::int32_t language, std::int32_t scope)
 {
     if (!m_notifier || (language != 0 && language != 1) || (scope != 0 && scope != 1) || m_session ||
@@ -86,12 +95,7 @@ bool SphinxSpeechRecognizer::start(std::int32_t language, std::int32_t scope)
                              m_options.probeProgram,
                              m_options.probeDeadline};
     const std::uint64_t serial = ++m_loadingSerial;
-    auto finished = [this, target = m_target, serial] {
-        std::lock_guard lock(target->lock);
-        if (target->object)
-            QMetaObject::invokeMethod(
-                target->object, [this, serial] { loadingFinished(serial); }, Qt::QueuedConnection);
-    };
+    auto finished = onGuiThread([this, serial] { loadingFinished(serial); });
     m_scope = scope;
     m_wanted = wanted;
     m_engine = std::move(engine);
@@ -119,27 +123,41 @@ void SphinxSpeechRecognizer::loadingFinished(std::uint64_t serial)
     }
     m_engine = std::move(outcome.engine);
     m_standIn = m_engine->description != m_wanted;
-    auto notify = [this, target = m_target] {
-        std::lock_guard lock(target->lock);
-        if (target->object)
-            QMetaObject::invokeMethod(
-                target->object, [this] { deliverPending(); }, Qt::QueuedConnection);
-    };
+    auto notify = onGuiThread([this] { deliverPending(); });
+    // The start is over once the microphone is open (or the first attempt failed and retries
+    // began): the caption must not promise listening while speech would still be lost.
+    auto opened = onGuiThread([this, serial] { firstOpenTried(serial); });
+    m_opening = true;
     m_session = std::make_unique<ListeningSession>(std::move(decoder), m_options.audio, std::move(notify),
-                                                   m_options.retryInterval);
+                                                   m_options.retryInterval, std::move(opened));
     if (words)
         m_session->loadWordList(std::move(*words));
     updateHearing();
+}
+
+void SphinxSpeechRecognizer::firstOpenTried(std::uint64_t serial)
+{
+    if (serial != m_loadingSerial || !m_opening)
+        return; // a session stopped meanwhile, or one handled by waitUntilLoaded already
+    m_opening = false;
     raiseStartFinished(true);
 }
 
 bool SphinxSpeechRecognizer::waitUntilLoaded(std::chrono::milliseconds timeout)
 {
-    if (!m_loading)
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    if (m_loading) {
+        if (!m_loading->waitFinished(timeout))
+            return false;
+        loadingFinished(m_loadingSerial);
+    }
+    if (!m_opening)
         return true;
-    if (!m_loading->waitFinished(timeout))
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (!m_session->waitForFirstOpen(std::max(left, std::chrono::milliseconds(0))))
         return false;
-    loadingFinished(m_loadingSerial);
+    firstOpenTried(m_loadingSerial);
     return true;
 }
 
@@ -241,6 +259,7 @@ void SphinxSpeechRecognizer::deliverPending()
 void SphinxSpeechRecognizer::endSession()
 {
     cancelLoading();
+    m_opening = false;
     if (!m_session)
         return;
     SessionRetirement::Afterwards storeMean;

@@ -27,9 +27,10 @@ using TrainingRunner = std::function<void(QObject* host, const Engine& engine)>;
  * The speech recognizer over pocketsphinx. Idle until start() chooses an engine; it is then loaded
  * on a thread of its own (EngineLoading) and a worker begins to listen once it is. start() returns
  * true as soon as the loading has begun: the recognizer counts as started from then, and the
- * start-finished handler tells whether listening began. Phrases reach the GUI thread as a queued call
- * on a hidden object that lives on the host window, where they are fetched one at a time and handed
- * to the recognized handler.
+ * start-finished handler tells whether listening began, once the worker's first attempt to open the
+ * microphone is over (so that speech after it is heard; a failed attempt is retried, as later ones are).
+ * Phrases reach the GUI thread as a queued call on a hidden object that lives on the host window, where they
+ * are fetched one at a time and handed to the recognized handler.
  */
 class SphinxSpeechRecognizer : public voice::SpeechRecognizer
 {
@@ -62,11 +63,12 @@ public:
     bool train() override;
     bool isStarted() const override;
     bool listensWithStandIn() const override { return m_session && m_standIn; }
-    bool isLoading() const override { return m_loading != nullptr; }
+    bool isLoading() const override { return m_loading != nullptr || m_opening; }
 
     /**
-     * Waits up to `timeout` for a loading start to finish and handles its end at once (the queued
-     * notification then finds nothing to do). True when nothing is loading any more.
+     * Waits up to `timeout` for a loading start to finish, the first attempt to open the microphone
+     * included, and handles its end at once (the queued notifications then find nothing to do). True
+     * when nothing is loading any more.
      */
     bool waitUntilLoaded(std::chrono::milliseconds timeout);
     /** The engine in use while started: while loading, the first choice, which may yet fail. */
@@ -88,9 +90,12 @@ protected:
     virtual bool runTraining(const Engine& engine);
 
 private:
+    /** A call for another thread: runs `call` on the GUI thread, queued, while the host window lives. */
+    std::function<void()> onGuiThread(std::function<void()> call) const;
     void updateHearing();
     void endSession();
     void loadingFinished(std::uint64_t serial);
+    void firstOpenTried(std::uint64_t serial);
     void cancelLoading();
 
     Options m_options;
@@ -106,6 +111,7 @@ private:
     std::unique_ptr<ListeningSession> m_session;
     std::unique_ptr<EngineLoading> m_loading;
     std::uint64_t m_loadingSerial = 0; ///< tells the notification of a cancelled loading from the current one
+    bool m_opening = false; ///< loaded, the worker's first attempt to open the microphone not yet over
     std::optional<app::GbkTexts> m_wordsWhileLoading;
     EngineLoading::Verdicts m_tried; ///< trial loads of this window's opening: not repeated
     bool m_training = false;         ///< the training dialog is open: nothing is heard or delivered

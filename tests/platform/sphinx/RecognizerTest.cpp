@@ -1,6 +1,8 @@
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,6 +35,52 @@ void focusAnotherProgram()
 }
 
 constexpr auto kGoForward = "go forward ten meters";
+
+// Holds every connection to the microphone until the test lets it end, opened or refused, as a
+// sound server that is slow to answer does.
+struct OpeningGate
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+    bool opens = false;
+
+    bool wasEntered()
+    {
+        std::lock_guard guard(lock);
+        return entered;
+    }
+    void release(bool open)
+    {
+        {
+            std::lock_guard guard(lock);
+            released = true;
+            opens = open;
+        }
+        changed.notify_all();
+    }
+    bool pass()
+    {
+        std::unique_lock guard(lock);
+        entered = true;
+        changed.wait(guard, [this] { return released; });
+        return opens;
+    }
+};
+
+struct GatedSource : AudioSource
+{
+    GatedSource(std::unique_ptr<AudioSource> inner, std::shared_ptr<OpeningGate> gate)
+        : inner(std::move(inner))
+        , gate(std::move(gate))
+    {
+    }
+    bool open(std::int32_t rate) override { return gate->pass() && inner->open(rate); }
+    bool read(std::span<std::int16_t> samples) override { return inner->read(samples); }
+    std::unique_ptr<AudioSource> inner;
+    std::shared_ptr<OpeningGate> gate;
+};
 
 } // namespace
 
@@ -118,6 +166,55 @@ private slots:
 
         QVERIFY(r.start(1, 0));
         QVERIFY2(!r.hasWordList(), "the word list is not remembered across stop");
+    }
+
+    // The window says "listening" when the start finishes: not before the microphone is open, or
+    // the first words said after it would be lost; a refused microphone still ends the start (the
+    // retries follow), and a start stopped meanwhile is never reported.
+    void startFinishesOnceTheMicrophoneWasTried_data()
+    {
+        QTest::addColumn<bool>("stopWhileOpening");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("opened") << false << true;
+        QTest::newRow("refused, then opened on a retry") << false << false;
+        QTest::newRow("stopped while opening") << true << true;
+    }
+    void startFinishesOnceTheMicrophoneWasTried()
+    {
+        QFETCH(bool, stopWhileOpening);
+        QFETCH(bool, opens);
+        auto gate = std::make_shared<OpeningGate>();
+        Rig rig(englishEngines, {}, [gate](SphinxSpeechRecognizer::Options& options) {
+            options.audio = [gate, plain = options.audio]() -> std::unique_ptr<AudioSource> {
+                return std::make_unique<GatedSource>(plain(), gate);
+            };
+        });
+        std::vector<bool> finished;
+        rig.recognizer->setStartFinishedHandler([&](bool listening) { finished.push_back(listening); });
+        QVERIFY(rig.recognizer->start(1, 0));
+        QVERIFY2(waitFor([&] { return gate->wasEntered(); }, 60000), "the microphone was never opened");
+        QCoreApplication::processEvents();
+        QVERIFY2(finished.empty(), "the start was reported over while the microphone was still opening");
+        QVERIFY(rig.recognizer->isLoading());
+        if (stopWhileOpening) {
+            QVERIFY(rig.recognizer->stop());
+            gate->release(true);
+            SessionRetirement::instance().drain();
+            QCoreApplication::processEvents();
+            QVERIFY2(finished.empty(), "a stopped start was reported");
+            QVERIFY(!rig.recognizer->isStarted());
+            return;
+        }
+        gate->release(opens);
+        QVERIFY2(waitFor([&] { return !finished.empty(); }), "the start never finished");
+        QCOMPARE(finished, std::vector<bool>{true});
+        QVERIFY(!rig.recognizer->isLoading());
+        QVERIFY(rig.recognizer->isStarted());
+        if (!opens)
+            gate->release(true);
+        rig.mic->play(utterance(m_goForward));
+        QVERIFY2(waitFor([&] { return !rig.heard.empty(); }, 60000), "nothing was recognised");
+        QCOMPARE(rig.heard, std::vector<std::string>{kGoForward});
     }
 
     void dictationReachesTheHandler()
