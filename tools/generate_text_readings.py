@@ -310,7 +310,9 @@ def rime_entries(path):
 
 
 def simplify(word, syllables, simplified, chars):
-    """The word in simplified characters; of several simplified forms, the first that has the syllable."""
+    """The word in simplified characters; of several simplified forms, the first that has the syllable.
+    A traditional character that simplified text also keeps for one sense stays only where no other
+    form has the syllable: 乾 is 干 in 乾淨 gān and stays 乾 in 乾坤 qián."""
     out = []
     for ch, syllable in zip(word, syllables):
         forms = simplified.get(ch)
@@ -318,6 +320,7 @@ def simplify(word, syllables, simplified, chars):
             out.append(ch)
             continue
         having = [f for f in forms if any(r[0] == syllable for r in chars.get(ord(f), []))]
+        having.sort(key=lambda f: f == ch)
         out.append(having[0] if having else forms[0])
     return "".join(out)
 
@@ -390,10 +393,25 @@ def build():
     mainland = {code: set(listed_readings(f["kTGHZ2013"]) if "kTGHZ2013" in f else mainland_readings(f))
                 for code, f in fields.items()}
 
+    # a simplified character that stands for several traditional ones has the readings of all of them,
+    # but a word written with one of those has only that one's: where terra's tone is not the
+    # mainland's, 頭髮 takes 髮's fà, not 发's first reading fā. (Only there: for a traditional character
+    # Unihan often lists fewer readings than for its simplified form, 鮮 no xiǎn as in 朝鮮.)
+    sources = defaultdict(set)
+    for trad, forms in simplified.items():
+        for form in forms:
+            sources[form].add(trad)
+
+    def own_readings(simple_ch, traditional_ch):
+        readings = mainland.get(ord(simple_ch), set())
+        if len(sources[simple_ch]) < 2:
+            return readings
+        return readings & mainland.get(ord(traditional_ch), set()) or readings
+
     def toned(word, syllables, tones):
         simple = simplify(word, syllables, simplified, chars)
         out = []
-        for i, (ch, syllable, tone) in enumerate(zip(simple, syllables, tones)):
+        for i, (ch, trad, syllable, tone) in enumerate(zip(simple, word, syllables, tones)):
             known = chars.get(ord(ch))
             if not known:
                 return None, None
@@ -404,6 +422,8 @@ def build():
             same = [r for r in known if r[0] == syllable and r[1] != 5]
             if not same:
                 return None, None
+            own = own_readings(ch, trad)
+            same.sort(key=lambda r: r not in own)
             out.append(same[0])
         return simple, citation(simple, out)
 
@@ -412,14 +432,22 @@ def build():
     luna_simple = {}
     for word, syllables in luna_words.items():
         luna_simple.setdefault(simplify(word, syllables, simplified, chars), syllables)
+    # where several traditional words become one simplified word with other tones (長髮 fà, 長發 fā),
+    # the one that luna, closer to the mainland, lists wins (大麯 qū over 大曲 qǔ), then the one written
+    # as simplified text writes it (蒙蔽 méng over 矇蔽 mēng), then the first
     word_readings = {}
+    preference = {}
     for word, terra_reading in terra_words.items():
         terra_syllables = [s for s, _ in terra_reading]
         syllables = luna_simple.get(simplify(word, terra_syllables, simplified, chars), terra_syllables)
         tones = [t if s == syllables[i] else 0 for i, (s, t) in enumerate(terra_reading)]
         simple, parsed = toned(word, syllables, tones)
-        if parsed is not None and simple not in word_readings and all(is_hanzi(c) for c in simple):
+        if parsed is None or not all(is_hanzi(c) for c in simple):
+            continue
+        preferred = (word in luna_words, sum(a == b for a, b in zip(word, simple)))
+        if simple not in word_readings or preferred > preference[simple]:
             word_readings[simple] = parsed
+            preference[simple] = preferred
     for word, syllables in luna_words.items():
         simple, parsed = toned(word, syllables, [0] * len(word))
         if parsed is not None and simple not in word_readings and all(is_hanzi(c) for c in simple):

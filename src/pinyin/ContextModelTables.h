@@ -9,15 +9,15 @@
 
 namespace pinyin::context::tables {
 
-// learnt from the CPP benchmark's development sentences on even lines: 10 rounds, 163 polyphones
+// learnt from the CPP benchmark's development sentences on even lines: 10 rounds, 162 polyphones
 /** The features (bit f for pinyin::context::Feature f) that carry weights. */
 inline constexpr std::uint32_t kFeatures = 0x13F;
 inline constexpr std::int32_t kDictionaryPreference = 32;
 inline constexpr char32_t kFirstCharacter = 0x3400;
 inline constexpr char32_t kEndCharacter = 0xA000;
-inline constexpr std::size_t kFeatureSlotCount = 4170;
-inline constexpr std::size_t kWeightCount = 3088;
-inline constexpr std::size_t kKnownCount = 163;
+inline constexpr std::size_t kFeatureSlotCount = 4138;
+inline constexpr std::size_t kWeightCount = 3078;
+inline constexpr std::size_t kKnownCount = 162;
 inline constexpr std::size_t kMaxKnownReadings = 7;
 
 /** Bit c - kFirstCharacter is set for each character the model has weights for. */

@@ -68,6 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"NeutralToneOnlyInsideItsWord", "萝卜和卜先生", "luo2 bo5 he2 bu3 xian1 sheng1"},
         SentenceCase{"WordsAsTheMainlandReadsThem", "诸葛亮这个角色", "zhu1 ge3 liang4 zhe4 ge4 jue2 se4"},
         SentenceCase{"WordsTheContextModelCorrects", "蒸馏水的兴起", "zheng1 liu2 shui3 de5 xing1 qi3"},
+        // one simplified character for several traditional ones: each word keeps the reading of its own
+        SentenceCase{"DryAndCadreShareOneCharacter", "干部把饼干擦干净",
+                     "gan4 bu4 ba3 bing3 gan1 ca1 gan1 jing4"},
+        SentenceCase{"HairAndIssueShareOneCharacter", "她去理发，头发别着发卡",
+                     "ta1 qu4 li3 fa4 - tou2 fa4 bie2 zhe5 fa4 qia3"},
+        SentenceCase{"CoverAsSimplifiedTextWritesIt", "被蒙蔽", "bei4 meng2 bi4"},
         SentenceCase{"AWordKeepsItsReadingBesideTheParticle", "他高兴地说", "ta1 gao1 xing4 de5 shuo1"},
         SentenceCase{"Umlaut", "绿色的女孩", "lv4 se4 de5 nv3 hai2"},
         SentenceCase{"NonChinesePassesThrough", "Qt 6.4版", "- - - - - - ban3"},
