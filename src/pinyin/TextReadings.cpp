@@ -110,9 +110,11 @@ struct ContextRule
     std::u32string_view neighbours;
     std::u32string_view notAfter; // with lookBefore: the character after must not be one of these
     std::string_view reading;
+    bool firstInText = false;   // with lookBefore: also where the text starts with the character
+    char32_t notLaterInRun = 0; // with firstInText there: not where this character follows in the run
 };
 
-constexpr std::array<ContextRule, 6> kContextRules = {{
+constexpr std::array<ContextRule, 7> kContextRules = {{
     // long after a degree word: 很长, 太长, 最长
     {U'长', true, U"很太最更较挺多越真好特", U"", "chang2"},
     // give back before what is given back: 还钱, 还书
@@ -124,12 +126,21 @@ constexpr std::array<ContextRule, 6> kContextRules = {{
      "wei2"},
     // for, before whom it is for: 为你高兴, 为他们
     {U'为', false, U"你我他她它您咱谁", U"", "wei4"},
+    // for, at the head of a sentence, which "to be" never starts: 为人民服务; but the passive 为人所知
+    // is wéi. Not after a comma or a bracket: "X（...），为..." is an encyclopedia's "X is ..."
+    {U'为', true, U"", U"", "wei4", true, U'所'},
     // tired after a degree word: 很累, 太累
     {U'累', true, U"很太最更挺真好不", U"", "lei4"},
 }};
 
-/** The reading a rule gives the lone character at i of the run, or 0. */
-ReadingId contextReading(std::span<const Cell> cells, std::size_t i)
+bool holds(std::span<const Cell> cells, char32_t character)
+{
+    return std::ranges::any_of(cells, [character](const Cell& cell) { return cell.character == character; });
+}
+
+/** The reading a rule gives the lone character at i of the run, or 0; runStartsText when nothing
+    comes before the run in the text. */
+ReadingId contextReading(std::span<const Cell> cells, std::size_t i, bool runStartsText)
 {
     const std::size_t n = cells.size() - 1;
     for (const ContextRule& rule : kContextRules) {
@@ -139,8 +150,11 @@ ReadingId contextReading(std::span<const Cell> cells, std::size_t i)
         const char32_t neighbour =
             rule.lookBefore ? (i > 0 ? cells[i - 1].character : 0) : cells[i + 1].character;
         const char32_t after = i + 1 < n ? cells[i + 1].character : 0;
-        if (neighbour != 0 && rule.neighbours.find(neighbour) != std::u32string_view::npos &&
-            (after == 0 || rule.notAfter.find(after) == std::u32string_view::npos)) {
+        const bool neighbourFits = neighbour != 0
+                                       ? rule.neighbours.find(neighbour) != std::u32string_view::npos
+                                       : rule.lookBefore && rule.firstInText && i == 0 && runStartsText &&
+                                             !holds(cells.subspan(1, n - 1), rule.notLaterInRun);
+        if (neighbourFits && (after == 0 || rule.notAfter.find(after) == std::u32string_view::npos)) {
             return readingOf(rule.character, rule.reading);
         }
     }
@@ -238,14 +252,14 @@ void applyContextModel(std::span<const Cell> cells, std::span<CharacterReading> 
 }
 
 /** Reads each character of a cut run as its word does, and with useModel as the context model
-    corrects it. */
-void readRun(std::span<Cell> cells, std::span<CharacterReading> out, bool useModel)
+    corrects it; startsText when nothing comes before the run in the text. */
+void readRun(std::span<Cell> cells, std::span<CharacterReading> out, bool useModel, bool startsText)
 {
     cutRun(cells);
     const std::size_t n = cells.size() - 1;
     for (std::size_t i = 0; i < n; i += cells[i].length) {
         if (cells[i].length == 1) {
-            const ReadingId reading = contextReading(cells, i);
+            const ReadingId reading = contextReading(cells, i, startsText);
             cells[i].byRule = reading != 0;
             if (reading != 0) {
                 out[i].reading = reading;
@@ -385,7 +399,7 @@ void readCells(std::string_view utf8, bool useModel, std::vector<CharacterReadin
             ++end;
         }
         const std::span<Cell> run = std::span(cells).subspan(i, end - i + 1);
-        readRun(run, std::span(out).subspan(i, end - i), useModel);
+        readRun(run, std::span(out).subspan(i, end - i), useModel, i == 0);
         i = end;
     }
 }

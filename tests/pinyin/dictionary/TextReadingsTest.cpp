@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"BecauseAndBecome", "因为他成为了老师", "yin1 wei4 ta1 cheng2 wei2 le5 lao3 shi1"},
         SentenceCase{"ToBeAfterAVerb", "此地原为荒地", "ci3 di4 yuan2 wei2 huang1 di4"},
         SentenceCase{"AspectAndAnxious", "他看着我，很着急", "ta1 kan4 zhe5 wo3 - hen3 zhao2 ji2"},
+        SentenceCase{"ForAtTheHeadOfASentence", "为人民服务", "wei4 ren2 min2 fu2 wu4"},
+        SentenceCase{"PassiveAtTheHeadOfASentence", "为人所知", "wei2 ren2 suo3 zhi1"},
         SentenceCase{"MustAfterAPerson", "我得走了", "wo3 dei3 zou3 le5"},
         SentenceCase{"ForSomeoneAndTired", "他为你高兴，太累了", "ta1 wei4 ni3 gao1 xing4 - tai4 lei4 le5"},
         SentenceCase{"MeasureWordRow", "一行字", "yi1 hang2 zi4"},
