@@ -325,25 +325,21 @@ double PhraseDecoder::threshold(const WordListPhrase& phrase) const
 {
     // Margins per frame, calibrated on the word-list benchmark's recordings (items of both
     // languages spoken, and free sentences of synthetic and real speakers, many beginning like an
-    // item). The closest sentence that is not an item (one beginning like an item) reaches -4.6
-    // for an English item, and the bar for English items sits just above it, taking the items
-    // spoken right down to -4.1; those below fit worse than ordinary speech does.
-    // Hanzi spelled with English phones match those phones loosely, so a sentence that merely
-    // sounds alike comes as close to the loop as such an item spoken right (-3.0 against -3.0):
-    // their bar stays higher, and an item mixing hanzi and English words gets it too. A started
-    // program costs more than a wrong word in the transcript: its bar, whatever the item's language,
-    // stays where no sentence reached (the closest, +0.3, came for a trigger word of one syllable,
-    // whose bar is 3.25), and verify() also wants it to beat the dictation's words. One syllable
-    // is matched by a piece of nearly any sentence, so it needs more on any bar; an English word of
-    // one syllable starts from the hanzi bar, as no measured sentence says a lower one is safe.
+    // item), among the items whose words span the speech (kLeastCoverage). The closest sentence
+    // that is not an item reaches -4.6 for an English item ("open the window a little" for "open
+    // Baidu"), and the bar sits just above it. Hanzi spelled with English phones fit their own
+    // recordings loosely (-15 to +11), but once the item must span the speech no sentence came
+    // closer to them than -14; their bar keeps some room from that. A started program costs more
+    // than a wrong word in the transcript: its bar, whatever the item's language, stays where no
+    // sentence reached, and verify() also wants it to beat the dictation's words. One syllable is
+    // matched by a piece of nearly any sentence, so it needs more on any bar.
     const std::string& item = phrase.item.bytes();
     const bool hanzi =
         std::any_of(item.begin(), item.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    double bar = hanzi ? kHanziBar : kEnglishBar;
-    if (m_costly && m_costly(phrase.item))
-        bar = kCostlyBar;
+    const bool costly = m_costly && m_costly(phrase.item);
+    double bar = costly ? kCostlyBar : hanzi ? kHanziBar : kEnglishBar;
     if (phrase.syllables <= 1)
-        bar = std::max(bar, kHanziBar) + kOneSyllableExtra;
+        bar = costly ? kCostlyBar + kOneSyllableExtra : std::max(bar, kOneSyllableBar);
     return bar;
 }
 
@@ -374,15 +370,18 @@ bool PhraseDecoder::verify(const WordListPhrase& phrase, const Decoder::PathScor
     verdict.margin = static_cast<double>(itemPath.score - loop->score) / itemPath.frames;
     verdict.dictationMargin =
         dictated ? static_cast<double>(itemPath.score - dictated->score) / itemPath.frames : 1e9;
-    // the words dictation heard mark where the speech is: the loop also spells out noise
-    const auto& speech = dictated && dictated->speechEnd > dictated->speechStart ? *dictated : *loop;
-    const auto spanned =
-        std::min(itemPath.speechEnd, speech.speechEnd) - std::max(itemPath.speechStart, speech.speechStart);
-    const auto heard = speech.speechEnd - speech.speechStart;
-    verdict.coverage = heard > 0 ? std::max(0, spanned) / static_cast<double>(heard) : 0;
+    // The front end drops silence by itself, and not always the same frames from one pass to the
+    // next, so the passes are compared by the share of their own frames that speech takes: the
+    // item's words against the phones of the loop, which spells out whatever is heard.
+    const auto share = [](const Decoder::PathScore& path) {
+        return path.frames > 0 ? (path.speechEnd - path.speechStart) / static_cast<double>(path.frames) : 0.0;
+    };
+    verdict.coverage = share(*loop) > 0 ? share(itemPath) / share(*loop) : 0;
     // a program is started only for an item that beats even what dictation heard
     const bool costly = m_costly && m_costly(phrase.item);
-    verdict.taken = verdict.margin >= verdict.threshold && (!costly || verdict.dictationMargin >= 0);
+    // an item said over a piece of the speech, with silence over the rest, was not said
+    verdict.taken = verdict.coverage >= kLeastCoverage && verdict.margin >= verdict.threshold &&
+                    (!costly || verdict.dictationMargin >= 0);
     qCDebug(lcRecognizer) << "word-list item" << app::toQString(phrase.item) << "margin" << verdict.margin
                           << "against the phone loop, needs" << verdict.threshold << "; spans"
                           << verdict.coverage << "of the speech,"

@@ -48,9 +48,9 @@ public:
         double dictationMargin = 0; ///< item score minus that of the dictation's words, per frame
         double threshold = 0;       ///< the least margin this item needs
         /**
-         * The share of the speech (the frames of the words dictation heard) that the item's words
-         * span; low when the grammar pass said the item over a piece of the audio and silence
-         * over the rest. Reported for calibration; not yet part of the decision.
+         * How much of the speech the item's words span, against the phone loop's (1 for the same
+         * share of frames); low when the grammar pass said the item over a piece of the audio and
+         * silence over the rest.
          */
         double coverage = 0;
         bool taken = false;
@@ -63,12 +63,19 @@ public:
     /**
      * The least margin per frame against the phone loop an item needs, by kind of item (see
      * threshold()): English words, words spelled from hanzi readings, items that start a program,
-     * and what one syllable adds to any of them.
+     * and items of one syllable.
      */
     static constexpr double kEnglishBar = -4.25;
-    static constexpr double kHanziBar = -2.75;
+    static constexpr double kHanziBar = -9.5;
     static constexpr double kCostlyBar = 0.25;
-    static constexpr double kOneSyllableExtra = 3.0;
+    static constexpr double kOneSyllableExtra = 3.0; ///< on top of kCostlyBar, for a trigger word
+    static constexpr double kOneSyllableBar = 0.25;  ///< the least for any other item of one syllable
+    /**
+     * The least coverage (see Verdict) an item needs: the grammar pass may say an item over a
+     * piece of a sentence and call the rest silence, and such a path can score well above the loop.
+     * Items spoken right reach 0.8 and more; the free sentences that came close to a bar, 0.67.
+     */
+    static constexpr double kLeastCoverage = 0.75;
 
     /**
      * Loads both decoders of the engine; nothing when the model cannot be loaded. `readings` gives

@@ -135,7 +135,10 @@ TEST_F(Decoding, FreeSentencesAreNotTakenForHanziPhrases)
     for (const std::string sentence :
          {"the weather is nice today", "please send me the report by friday",
           "my brother lives in a small town", "go forward ten meters", "hello there", "see you later",
-          "thank you", "good morning", "zoo", "shy fan"}) {
+          "thank you", "good morning", "zoo", "shy fan",
+          // an item at the start of a longer sentence, with no pause after it: the grammar pass
+          // can say the item and give the rest to silence, which fits it better than the phone loop
+          "open file and then read it to me slowly", "close window in the kitchen before you leave"}) {
         for (const auto& phrase : hear(sentence))
             for (const auto& item : items)
                 EXPECT_NE(phrase, item) << "\"" << sentence << "\" was taken for a word-list phrase";
