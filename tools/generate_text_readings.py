@@ -57,6 +57,9 @@ CUSTOMARY_WEIGHT = 3.0
 NEUTRAL_PARTICLES = set("了着的地得么呢吗啊吧呀啦嘛哪哇呗咯喽哟哦喔哩们")
 NEUTRAL_SUFFIXES = set("子头")
 SYLLABIC_NASALS = {"n", "ng", "m", "hm", "hng"}
+# a measure word after a number or a demonstrative, and its reading there
+MEASURE_WORDS = {"只": ("zhi", 1)}
+COUNTING_CHARACTERS = set("一二三四五六七八九十百千万两几每这那哪半某")
 CHOICE_BITS = 4
 
 # Words kept in the trie: those that read a character otherwise than its most likely reading, and
@@ -516,6 +519,17 @@ def build():
     for word, readings in word_readings.items():
         if word not in frequencies:
             candidates[word] = (RIME_ONLY_FREQUENCY, readings)
+
+    # the phrase database has no tones, and a syllable that one simplified character has in two tones
+    # takes the first: 一只 would read zhǐ, though 只 after a number or a demonstrative is the
+    # measure word 隻 zhī
+    for word, (freq, readings) in candidates.items():
+        if readings is not None:
+            readings = list(readings)
+            for i in range(1, len(word)):
+                if word[i] in MEASURE_WORDS and word[i - 1] in COUNTING_CHARACTERS:
+                    readings[i] = MEASURE_WORDS[word[i]]
+            candidates[word] = (freq, readings)
 
     words = {}
     for word, (freq, readings) in candidates.items():

@@ -57,6 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"MustAfterAPerson", "我得走了", "wo3 dei3 zou3 le5"},
         SentenceCase{"ForSomeoneAndTired", "他为你高兴，太累了", "ta1 wei4 ni3 gao1 xing4 - tai4 lei4 le5"},
         SentenceCase{"MeasureWordRow", "一行字", "yi1 hang2 zi4"},
+        SentenceCase{"MeasureWordAfterANumber", "一只猫只有两只眼睛",
+                     "yi1 zhi1 mao1 zhi3 you3 liang3 zhi1 yan3 jing1"},
         SentenceCase{"ParticleAndPurpose", "我的目的的确达到了", "wo3 de5 mu4 di4 di2 que4 da2 dao4 le5"},
         SentenceCase{"GoodAndFondOf", "爱好是好事", "ai4 hao4 shi4 hao3 shi4"},
         SentenceCase{"MusicAndHappy", "音乐让人快乐", "yin1 yue4 rang4 ren2 kuai4 le4"},
