@@ -73,7 +73,7 @@ public:
     /**
      * The least coverage (see Verdict) an item needs: the grammar pass may say an item over a
      * piece of a sentence and call the rest silence, and such a path can score well above the loop.
-     * Items spoken right reach 0.8 and more; the free sentences that came close to a bar, 0.67.
+     * Items taken span 0.98 or more; free sentences near a bar, 0.67 at most (benchmark and tests).
      */
     static constexpr double kLeastCoverage = 0.75;
 
