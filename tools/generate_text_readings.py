@@ -445,6 +445,9 @@ def build():
         syllables = luna_simple.get(simplify(word, terra_syllables, simplified, chars), terra_syllables)
         tones = [t if s == syllables[i] else 0 for i, (s, t) in enumerate(terra_reading)]
         simple, parsed = toned(word, syllables, tones)
+        if parsed is None and syllables != terra_syllables:
+            # luna's syllable is one the simplified character lacks (卷髮 quán): terra's stands
+            simple, parsed = toned(word, terra_syllables, [t for _, t in terra_reading])
         if parsed is None or not all(is_hanzi(c) for c in simple):
             continue
         preferred = (word in luna_words, sum(a == b for a, b in zip(word, simple)))

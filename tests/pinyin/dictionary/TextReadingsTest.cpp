@@ -78,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"HairAndIssueShareOneCharacter", "她去理发，头发别着发卡",
                      "ta1 qu4 li3 fa4 - tou2 fa4 bie2 zhe5 fa4 qia3"},
         SentenceCase{"CoverAsSimplifiedTextWritesIt", "被蒙蔽", "bei4 meng2 bi4"},
+        SentenceCase{"IdiomThatOneWordListSpellsWithAnotherSyllable", "叶公好龙", "ye4 gong1 hao4 long2"},
         SentenceCase{"AWordKeepsItsReadingBesideTheParticle", "他高兴地说", "ta1 gao1 xing4 de5 shuo1"},
         SentenceCase{"Umlaut", "绿色的女孩", "lv4 se4 de5 nv3 hai2"},
         SentenceCase{"NonChinesePassesThrough", "Qt 6.4版", "- - - - - - ban3"},
