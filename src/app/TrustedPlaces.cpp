@@ -17,7 +17,11 @@ constexpr int kMaxLinksFollowed = 40;
 
 std::string quoted(const fs::path& folder)
 {
-    return "'" + folder.string() + "'";
+    // built by appending: gcc 12 warns (-Wrestrict) on a literal + a temporary string in release builds
+    std::string text(1, '\'');
+    text += folder.string();
+    text += '\'';
+    return text;
 }
 
 } // namespace

@@ -22,7 +22,11 @@ namespace fs = std::filesystem;
 
 std::string quoted(const fs::path& path)
 {
-    return "'" + path.string() + "'";
+    // built by appending: gcc 12 warns (-Wrestrict) on a literal + a temporary string in release builds
+    std::string text(1, '\'');
+    text += path.string();
+    text += '\'';
+    return text;
 }
 
 std::optional<double> number(const std::string& text)
@@ -289,8 +293,11 @@ std::optional<std::string> featureParamsProblem(const std::string& text, std::in
     std::map<std::string, double> numbers;
     for (std::size_t i = 0; i < tokens.size(); i += 2) {
         const std::string& key = tokens[i];
-        if (!key.starts_with('-'))
-            return "'" + key.substr(0, 32) + "' is not an option";
+        if (!key.starts_with('-')) {
+            std::string problem(1, '\'');
+            problem.append(key, 0, 32);
+            return problem + "' is not an option";
+        }
         if (i + 1 == tokens.size())
             return "option " + key + " has no value";
         const std::string& value = tokens[i + 1];
