@@ -76,8 +76,11 @@ std::optional<std::string> yFinal(const std::string& rest)
 {
     if (rest == "i" || rest == "in" || rest == "ing")
         return owned(finalPhones(rest));
-    if (!rest.empty() && rest[0] == 'u')
-        return owned(finalPhones("v" + rest.substr(1)));
+    if (!rest.empty() && rest[0] == 'u') {
+        std::string umlautFinal = rest;
+        umlautFinal[0] = 'v';
+        return owned(finalPhones(umlautFinal));
+    }
     if (rest == "ou")
         return owned(finalPhones("iu"));
     return owned(finalPhones("i" + rest));
