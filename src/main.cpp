@@ -30,10 +30,10 @@ int main(int argc, char* argv[])
     fontConfiguration.join();
     // before anything can show a message box: its buttons speak the user's language
     app::installQtTranslations();
-    // Qt's first accessibility query loads the D-Bus library for the accessibility bridge. Asked here,
-    // before the speech thread starts loading espeak-ng and its sound libraries, rather than by the
-    // first label: the dynamic loader takes one library tree at a time, and the main thread waited
-    // for the whole of the other's.
+    // Qt's first accessibility query loads the D-Bus library for the accessibility bridge. Asked here
+    // rather than by the first label, so that it is loaded before the speech engine's thread can load
+    // espeak-ng and its sound libraries: the dynamic loader takes one library tree at a time, and the
+    // main thread waited for the whole of the other's.
     QAccessible::isActive();
     // The speech engine (espeak-ng with its sound libraries and data, the sound server's connection)
     // is not started here: the main window shows the voices it listed last time and starts it at the
