@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -170,8 +171,9 @@ void cutRun(std::span<Cell> cells)
 {
     const std::size_t n = cells.size() - 1;
     // the pair table is larger than the caches: ask for all of the run's slots at once, so that the
-    // misses overlap instead of coming one after another
-    for (std::size_t i = 0; i + 1 < n; ++i) {
+    // misses overlap instead of coming one after another; in the order the cut reads them, from the
+    // end, so that the first it needs has the longest to arrive
+    for (std::size_t i = n - 1; i-- > 0;) {
         __builtin_prefetch(&t::pairEntries[pairSlot(pairKey(cells[i].character, cells[i + 1].character))]);
     }
     cells[n].cost = 0;
@@ -346,6 +348,10 @@ std::span<const ReadingId> hanziReadings(char32_t character)
         end = t::characterReadingStart[character - t::kFirstRangeCharacter + 1];
     } else {
         const auto last = t::extraCharacters.end() - 1;
+        // the punctuation of a Chinese text lies outside the extra characters: spare it the search
+        if (character < t::extraCharacters.front().character || character > (last - 1)->character) {
+            return {};
+        }
         const auto found =
             std::lower_bound(t::extraCharacters.begin(), last, character,
                              [](const t::ExtraCharacter& e, char32_t c) { return e.character < c; });
@@ -360,6 +366,27 @@ std::span<const ReadingId> hanziReadings(char32_t character)
 
 namespace {
 
+/** How many bytes of the text continue a UTF-8 sequence (10xxxxxx): eight at a time, since a
+    sentence is read in less time than a byte at a time would take to count it. */
+std::size_t continuationBytes(std::string_view utf8)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+    std::size_t count = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= utf8.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, utf8.data() + at, sizeof word);
+        // the high bit of each byte whose top two bits are 10; their sum lands in the top byte
+        const std::uint64_t continuing = word & ~(word << 1) & kHighBits;
+        count += static_cast<std::size_t>(((continuing >> 7) * kEachByte) >> 56);
+    }
+    for (; at < utf8.size(); ++at) {
+        count += (static_cast<unsigned char>(utf8[at]) & 0xC0u) == 0x80u ? 1 : 0;
+    }
+    return count;
+}
+
 /** The items of a text with the dictionary's readings (the model's too with useModel), and the cells
     of its runs, each run followed by the cell of the character after it. */
 void readCells(std::string_view utf8, bool useModel, std::vector<CharacterReading>& out,
@@ -367,10 +394,7 @@ void readCells(std::string_view utf8, bool useModel, std::vector<CharacterReadin
 {
     // one item per byte that does not continue a sequence: exact for well-formed text, and small
     // enough for the allocator's fast path on a sentence
-    std::size_t items = 0;
-    for (const char byte : utf8) {
-        items += (static_cast<unsigned char>(byte) & 0xC0u) != 0x80u ? 1 : 0;
-    }
+    const std::size_t items = utf8.size() - continuationBytes(utf8);
     out.reserve(items);
     cells.reserve(items + 1);
     for (std::size_t offset = 0; offset < utf8.size();) {
@@ -409,10 +433,17 @@ void readCells(std::string_view utf8, bool useModel, std::vector<CharacterReadin
 std::vector<CharacterReading> readText(std::string_view utf8, const TextReadingOptions& options)
 {
     std::vector<CharacterReading> out;
-    std::vector<Cell> cells;
+    // a sentence takes less time to read than to allocate its cells for: keep them for the next one,
+    // unless a long text made them large
+    thread_local std::vector<Cell> cells;
+    constexpr std::size_t kKeptCells = 4096;
+    cells.clear();
     readCells(utf8, options.contextModel, out, cells);
     if (options.toneSandhi) {
         applyToneSandhi(cells, out);
+    }
+    if (cells.capacity() > kKeptCells) {
+        std::vector<Cell>().swap(cells);
     }
     return out;
 }

@@ -17,6 +17,18 @@ struct Utf8Character
 /** The character at the start of a UTF-8 text; well formed as app::utf8SequenceLength says. */
 inline Utf8Character decodeUtf8(std::string_view text)
 {
+    // most characters of a Chinese text: three bytes whose lead needs none of the narrower ranges that
+    // E0 and ED take for their second byte
+    if (text.size() >= 3) {
+        const auto lead = static_cast<unsigned char>(text[0]);
+        const auto second = static_cast<unsigned char>(text[1]);
+        const auto third = static_cast<unsigned char>(text[2]);
+        if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && (second & 0xC0u) == 0x80u &&
+            (third & 0xC0u) == 0x80u) {
+            return {static_cast<char32_t>(((lead & 0x0Fu) << 12) | ((second & 0x3Fu) << 6) | (third & 0x3Fu)),
+                    3};
+        }
+    }
     const std::size_t length = app::utf8SequenceLength(text);
     if (length == 0) {
         return {};
