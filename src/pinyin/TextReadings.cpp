@@ -134,6 +134,15 @@ constexpr std::array<ContextRule, 7> kContextRules = {{
     {U'累', true, U"很太最更挺真好不", U"", "lei4"},
 }};
 
+/** A bit for each rule's character, at its number modulo 64. */
+constexpr std::uint64_t kRuleCharacters = [] {
+    std::uint64_t bits = 0;
+    for (const ContextRule& rule : kContextRules) {
+        bits |= std::uint64_t{1} << (rule.character % 64);
+    }
+    return bits;
+}();
+
 bool holds(std::span<const Cell> cells, char32_t character)
 {
     return std::ranges::any_of(cells, [character](const Cell& cell) { return cell.character == character; });
@@ -143,6 +152,11 @@ bool holds(std::span<const Cell> cells, char32_t character)
     comes before the run in the text. */
 ReadingId contextReading(std::span<const Cell> cells, std::size_t i, bool runStartsText)
 {
+    // nearly every lone character has no rule: tell it with one test the processor learns to
+    // predict, not with a guess at each rule's character
+    if (((kRuleCharacters >> (cells[i].character % 64)) & 1u) == 0) {
+        return 0;
+    }
     const std::size_t n = cells.size() - 1;
     for (const ContextRule& rule : kContextRules) {
         if (cells[i].character != rule.character) {
