@@ -311,10 +311,8 @@ app::GbkText PhraseDecoder::decide(const std::string& hypothesis)
                                                   [this] { return m_abandoned.load(); });
     if (!result)
         return dictated;
-    const auto resultTokens = hypothesisTokens(*result);
-    const auto phrase = std::find_if(list->phrases.begin(), list->phrases.end(),
-                                     [&](const WordListPhrase& p) { return p.tokens == resultTokens; });
-    if (phrase == list->phrases.end())
+    const WordListPhrase* phrase = matchPhrase(*list, hypothesisTokens(*result));
+    if (!phrase)
         return dictated;
     if (!verify(*phrase, m_grammar->lastPathScore(), tokens))
         return dictated;

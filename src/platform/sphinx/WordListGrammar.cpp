@@ -82,12 +82,12 @@ std::string plainGrammarText(const std::vector<std::string>& tokens)
     return text + ";\n";
 }
 
-std::optional<app::GbkText> matchPhrase(const WordList& list, const std::vector<std::string>& result)
+const WordListPhrase* matchPhrase(const WordList& list, const std::vector<std::string>& result)
 {
     for (const auto& phrase : list.phrases)
         if (phrase.tokens == result)
-            return phrase.item;
-    return std::nullopt;
+            return &phrase;
+    return nullptr;
 }
 
 std::vector<std::string> hypothesisTokens(const std::string& hypothesis)

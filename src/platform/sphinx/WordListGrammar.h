@@ -49,8 +49,8 @@ std::string grammarText(const WordList& list, const std::vector<std::string>& hy
 /** A JSGF grammar of the one sentence of `tokens`, unweighted: the alternative a phrase must beat. */
 std::string plainGrammarText(const std::vector<std::string>& tokens);
 
-/** The item whose tokens equal the grammar pass's result (the first such), or nothing. */
-std::optional<app::GbkText> matchPhrase(const WordList& list, const std::vector<std::string>& result);
+/** The phrase whose tokens equal the grammar pass's result (the first such), or null. */
+const WordListPhrase* matchPhrase(const WordList& list, const std::vector<std::string>& result);
 
 /** Splits a decoder hypothesis at spaces. */
 std::vector<std::string> hypothesisTokens(const std::string& hypothesis);

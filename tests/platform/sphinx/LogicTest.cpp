@@ -523,8 +523,11 @@ TEST(BuildWordList, ItemsBecomePhrasesOfTheirWords)
               (std::vector<WordSpelling>{byPhones("N IY HH AW"), byPhones("OW P AH N"), byPhones("F AY L")}));
     EXPECT_TRUE(list.skipped.empty());
     // the same words twice: the first item is the one reported
-    EXPECT_EQ(matchPhrase(list, {"open", "file"}).value_or(app::GbkText()).bytes(), "Open file");
-    EXPECT_EQ(matchPhrase(list, {"PHONESN_IY_HH_AW"}).value_or(app::GbkText()).bytes(), "\xc4\xe3\xba\xc3");
+    const WordListPhrase* openFile = matchPhrase(list, {"open", "file"});
+    const WordListPhrase* hello = matchPhrase(list, {"PHONESN_IY_HH_AW"});
+    ASSERT_TRUE(openFile && hello);
+    EXPECT_EQ(openFile->item.bytes(), "Open file");
+    EXPECT_EQ(hello->item.bytes(), "\xc4\xe3\xba\xc3");
     EXPECT_FALSE(matchPhrase(list, {"open"}));
     EXPECT_FALSE(matchPhrase(list, {}));
 }
