@@ -1,14 +1,18 @@
 // Decodes recordings with the recognizer's phrase decoder and a word list, as the live recognizer
 // does but straight from files: one decoder for the whole run, so what it learns of the voice carries
-// over from one recording to the next. Usage: wordlist_decode ITEMS < MANIFEST, where ITEMS holds one
+// over from one recording to the next. Usage: wordlist_decode [--room-noise] ITEMS < MANIFEST, where
+// --room-noise pads each recording with a quiet room's faint noise instead of digital silence (the
+// margins move with what surrounds the speech), ITEMS holds one
 // UTF-8 item per line and each MANIFEST line is "<set>\t<expected phrase or empty>\t<16 kHz file>".
 // Prints one line per recording: its manifest line, what came back (phrases joined by |), and the
-// verdicts of the verification ("item margin threshold taken|refused;" each).
+// verdicts of the verification ("item margin dictation-margin threshold coverage phone-share
+// taken|refused;" each).
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/GbkCodec.h"
@@ -20,10 +24,12 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: wordlist_decode ITEMS < MANIFEST\n");
+    const bool roomNoise = argc == 3 && std::string_view(argv[1]) == "--room-noise";
+    if (argc != 2 && !roomNoise) {
+        std::fprintf(stderr, "usage: wordlist_decode [--room-noise] ITEMS < MANIFEST\n");
         return 2;
     }
+    const char* itemPath = argv[argc - 1];
     const auto engine = platform::sphinx::chooseEngine(platform::sphinx::installedEngines(),
                                                        platform::sphinx::wantedDescription(1));
     if (!engine) {
@@ -37,14 +43,23 @@ int main(int argc, char** argv)
         },
         voice::isTriggerWord);
     app::GbkTexts items;
-    std::ifstream itemFile(argv[1]);
+    std::ifstream itemFile(itemPath);
     for (std::string line; std::getline(itemFile, line);)
         items.push_back(app::gbkFromUtf8(line));
     if (!decoder || !decoder->setWordList(items)) {
         std::fprintf(stderr, "the decoder could not be set up\n");
         return 1;
     }
-    const std::vector<std::int16_t> before(16000 * 3 / 10, 0), after(16000 * 3 / 2, 0);
+    std::vector<std::int16_t> before(16000 * 3 / 10, 0), after(16000 * 3 / 2, 0);
+    if (roomNoise) {
+        // the decoding tests' quiet room: a fixed series within +-4
+        std::uint32_t noise = 777;
+        for (auto* padding : {&before, &after})
+            for (auto& sample : *padding) {
+                noise = noise * 1103515245u + 12345u;
+                sample = static_cast<std::int16_t>(static_cast<int>((noise >> 16) % 9) - 4);
+            }
+    }
     for (std::string line; std::getline(std::cin, line);) {
         const auto tab1 = line.find('\t');
         const auto tab2 = line.find('\t', tab1 + 1);
@@ -55,14 +70,18 @@ int main(int argc, char** argv)
         samples.insert(samples.end(), speech.begin(), speech.end());
         samples.insert(samples.end(), after.begin(), after.end());
         std::string heard;
-        for (const auto& phrase : decoder->decodeRecording(samples))
-            heard += (heard.empty() ? "" : "|") + app::toUtf8(phrase);
+        for (const auto& phrase : decoder->decodeRecording(samples)) {
+            // appended piece by piece: gcc 12 takes a literal plus a temporary for an overlapping copy
+            if (!heard.empty())
+                heard += '|';
+            heard += app::toUtf8(phrase);
+        }
         std::string verdicts;
         for (const auto& verdict : decoder->takeVerdicts())
             verdicts += app::toUtf8(verdict.item) + " " + std::to_string(verdict.margin) + " " +
                         std::to_string(verdict.dictationMargin) + " " + std::to_string(verdict.threshold) +
-                        " " + std::to_string(verdict.coverage) + (verdict.taken ? " taken" : " refused") +
-                        ";";
+                        " " + std::to_string(verdict.coverage) + " " + std::to_string(verdict.phoneShare) +
+                        (verdict.taken ? " taken" : " refused") + ";";
         std::printf("%s\t%s\t%s\n", line.c_str(), heard.c_str(), verdicts.c_str());
         std::fflush(stdout);
     }

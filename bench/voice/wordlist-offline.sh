@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The word-list benchmark's recordings decoded straight from files (no sound server, a few seconds
 # instead of minutes), for calibrating the recognizer: prints each recording's result and the same
-# three shares as wordlist.sh. Usage: bench/voice/wordlist-offline.sh build-dir [audio-cache-dir]
+# three shares as wordlist.sh, once with silence and once with a quiet room's noise around each
+# recording. Usage: bench/voice/wordlist-offline.sh build-dir [audio-cache-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build-bench}" && pwd)
@@ -33,12 +34,23 @@ for sentence in "${free_british[@]}"; do printf '%s\t%s (en-gb)\n' "$(speak en-g
 cut -f1 "$said" | sed 's/^/free\t\t/' >>"$manifest"
 for file in "${free_real[@]}"; do printf 'free\t\t%s\n' "$file"; done >>"$manifest"
 
-[ -n "${WORDLIST_REUSE:-}" ] || "$build/bench/voice/wordlist_decode" "$items" <"$manifest" >"$cache/results"
-awk -F'\t' -v items="$items" -v said="$said" '
-  BEGIN { while ((getline line < items) > 0) item[line] = 1
-          while ((getline line < said) > 0) { split(line, f, "\t"); text[f[1]] = f[2] } }
-  { n[$1]++
-    if ($1 != "free") { if ($4 == $2) right[$1]++; else print "missed  " $1 ": " $2 " -> " $4 }
-    else { split($4, heard, "|"); for (i in heard) if (heard[i] in item) { taken++; print "taken   free: " ($3 in text ? text[$3] : $3) " -> " $4; break } } }
-  END { printf "English %d/%d, Chinese %d/%d, free taken %d/%d\n", right["english"], n["english"], right["chinese"], n["chinese"], taken, n["free"] }
-' "$cache/results"
+# each recording padded with digital silence, then with a quiet room's noise: the two runs side by side
+# (margins move with what surrounds the speech, and a bar must hold in both)
+if [ -z "${WORDLIST_REUSE:-}" ]; then
+  "$build/bench/voice/wordlist_decode" "$items" <"$manifest" >"$cache/results" &
+  "$build/bench/voice/wordlist_decode" --room-noise "$items" <"$manifest" >"$cache/results-room" &
+  wait
+fi
+for padding in silence room; do
+  results=$cache/results
+  [ $padding = silence ] || results=$cache/results-room
+  echo "== padded with $padding"
+  awk -F'\t' -v items="$items" -v said="$said" '
+    BEGIN { while ((getline line < items) > 0) item[line] = 1
+            while ((getline line < said) > 0) { split(line, f, "\t"); text[f[1]] = f[2] } }
+    { n[$1]++
+      if ($1 != "free") { if ($4 == $2) right[$1]++; else print "missed  " $1 ": " $2 " -> " $4 }
+      else { split($4, heard, "|"); for (i in heard) if (heard[i] in item) { taken++; print "taken   free: " ($3 in text ? text[$3] : $3) " -> " $4; break } } }
+    END { printf "English %d/%d, Chinese %d/%d, free taken %d/%d\n", right["english"], n["english"], right["chinese"], n["chinese"], taken, n["free"] }
+  ' "$results"
+done

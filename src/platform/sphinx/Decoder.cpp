@@ -179,6 +179,7 @@ Decoder::PathScore Decoder::lastPathScore() const
         int start = 0;
         int end = 0;
         m_sphinx.ps_seg_frames(segment, &start, &end);
+        ++path.words;
         if (first)
             path.speechStart = start;
         first = false;

@@ -69,6 +69,7 @@ public:
          */
         std::int32_t speechStart = 0;
         std::int32_t speechEnd = 0;
+        std::int32_t words = 0; ///< the words said, silence and fillers left out (phones, in a phone loop)
     };
     PathScore lastPathScore() const;
 

@@ -36,6 +36,14 @@ bool isVowel(const std::string& phone)
     return !phone.empty() && std::string_view("AEIOUaeiouv").find(phone[0]) != std::string_view::npos;
 }
 
+// GBK bytes of 0x80 and above are double-byte characters, which the word list says as hanzi readings
+bool containsHanzi(const app::GbkText& item)
+{
+    const std::string& bytes = item.bytes();
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 std::vector<std::string> splitPhones(const std::string& phones)
 {
     return hypothesisTokens(phones);
@@ -83,6 +91,7 @@ void PhraseDecoder::measurePhrases(WordList& list)
     for (auto& phrase : list.phrases)
         for (const auto& token : phrase.tokens) {
             const auto phones = splitPhones(m_grammar->lookup(token).value_or(""));
+            phrase.phones += phones.size();
             phrase.syllables +=
                 static_cast<std::size_t>(std::count_if(phones.begin(), phones.end(), isVowel));
             addLoopPhones(phones);
@@ -331,9 +340,7 @@ double PhraseDecoder::threshold(const WordListPhrase& phrase) const
     // than a wrong word in the transcript: its bar, whatever the item's language, stays where no
     // sentence reached, and verify() also wants it to beat the dictation's words. One syllable is
     // matched by a piece of nearly any sentence, so it needs more on any bar.
-    const std::string& item = phrase.item.bytes();
-    const bool hanzi =
-        std::any_of(item.begin(), item.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const bool hanzi = containsHanzi(phrase.item);
     const bool costly = m_costly && m_costly(phrase.item);
     double bar = costly ? kCostlyBar : hanzi ? kHanziBar : kEnglishBar;
     if (phrase.syllables <= 1)
@@ -375,14 +382,17 @@ bool PhraseDecoder::verify(const WordListPhrase& phrase, const Decoder::PathScor
         return path.frames > 0 ? (path.speechEnd - path.speechStart) / static_cast<double>(path.frames) : 0.0;
     };
     verdict.coverage = share(*loop) > 0 ? share(itemPath) / share(*loop) : 0;
+    verdict.phoneShare = loop->words > 0 ? static_cast<double>(phrase.phones) / loop->words : 0;
     // a program is started only for an item that beats even what dictation heard
     const bool costly = m_costly && m_costly(phrase.item);
     // an item said over a piece of the speech, with silence over the rest, was not said
+    // and English words stretched over a longer sentence were not said either
     verdict.taken = verdict.coverage >= kLeastCoverage && verdict.margin >= verdict.threshold &&
-                    (!costly || verdict.dictationMargin >= 0);
+                    (!costly || verdict.dictationMargin >= 0) &&
+                    (containsHanzi(phrase.item) || verdict.phoneShare > kMorePhonesThan);
     qCDebug(lcRecognizer) << "word-list item" << app::toQString(phrase.item) << "margin" << verdict.margin
                           << "against the phone loop, needs" << verdict.threshold << "; spans"
-                          << verdict.coverage << "of the speech,"
+                          << verdict.coverage << "of the speech, phone share" << verdict.phoneShare << ","
                           << (verdict.taken ? "taken" : "left to dictation");
     const bool taken = verdict.taken;
     if (m_verdicts.size() < kKeptVerdicts)

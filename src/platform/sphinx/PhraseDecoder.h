@@ -53,6 +53,12 @@ public:
          * silence over the rest.
          */
         double coverage = 0;
+        /**
+         * The item's phones against those the phone loop spells over the same audio: about 0.6 to 1
+         * for an item said, below half when the item's few phones were stretched over a longer
+         * sentence that begins like it.
+         */
+        double phoneShare = 0;
         bool taken = false;
     };
 
@@ -76,6 +82,13 @@ public:
      * Items taken span 0.98 or more; free sentences near a bar, 0.67 at most (benchmark and tests).
      */
     static constexpr double kLeastCoverage = 0.75;
+    /**
+     * The phone share (see Verdict) an English item must exceed. Items said right reach 0.55 and
+     * more on the benchmark; "open the window a little" taken for "open Baidu" has 0.47-0.5, and
+     * its margin against the loop is well above the English bar. Hanzi spelled with English phones
+     * have few phones per syllable and reach as low as 0.44 when said right: their bar does the work.
+     */
+    static constexpr double kMorePhonesThan = 0.5;
 
     /**
      * Loads both decoders of the engine; nothing when the model cannot be loaded. `readings` gives

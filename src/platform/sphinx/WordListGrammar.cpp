@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string>
 
 namespace platform::sphinx {
 
@@ -66,8 +67,10 @@ std::string grammarText(const WordList& list, const std::vector<std::string>& hy
             text += (text.empty() ? "" : " ") + token;
         return text;
     };
-    // 1e-20, written out as a plain decimal
-    out << "/0.00000000000000000001/ " << join(hypothesis);
+    // 1e-40, written out as a plain decimal. With 1e-20 the dictation's words still won over an
+    // item said right whenever the language model had bent them to fit the sound closely (a quarter of
+    // the benchmark's items); the phone loop, not this weight, is what keeps free speech out.
+    out << "/0." << std::string(39, '0') << "1/ " << join(hypothesis);
     for (const auto& phrase : list.phrases)
         out << " | /1/ " << join(phrase.tokens);
     out << ";\n";

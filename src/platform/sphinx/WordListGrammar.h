@@ -15,7 +15,8 @@ struct WordListPhrase
 {
     app::GbkText item;
     std::vector<std::string> tokens;
-    std::size_t syllables = 0; ///< vowels among its phones; filled in by the decoder that knows them
+    std::size_t phones = 0;    ///< the phones of its tokens; filled in by the decoder that knows them
+    std::size_t syllables = 0; ///< vowels among its phones; filled in with them
 };
 
 /** A word list ready for the grammar pass. An empty list is valid: it decides nothing. */
@@ -40,7 +41,7 @@ using Pronouncer = std::function<std::optional<WordSpelling>(const app::GbkText&
 WordList buildWordList(const app::GbkTexts& items, const Pronouncer& pronounce);
 
 /**
- * The JSGF grammar of the second pass: the dictation hypothesis (tokens, almost no weight)
+ * The JSGF grammar of the second pass: the dictation hypothesis (tokens, weight 1e-40)
  * beside every phrase of the list (weight 1). Weights sit on bare alternatives, as plain decimals,
  * because the parser drops them on groups.
  */

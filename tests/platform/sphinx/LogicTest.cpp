@@ -556,7 +556,8 @@ TEST(GrammarText, HypothesisBarelyWeightedBesidePhrases)
     const auto list = buildWordList(gbkBytesList({"open file", "close"}), fakePronounce);
     EXPECT_EQ(grammarText(list, {"go", "forward"}),
               "#JSGF V1.0;\ngrammar wordlist;\n"
-              "public <phrase> = /0.00000000000000000001/ go forward | /1/ open file | /1/ close;\n");
+              "public <phrase> = /0.0000000000000000000000000000000000000001/ go forward | /1/ open file | "
+              "/1/ close;\n");
 }
 
 TEST(PlainToken, KeepsGrammarSyntaxOut)
