@@ -118,6 +118,28 @@ bool Decoder::addWord(const std::string& word, const std::string& phones)
     return m_sphinx.ps_add_word(m_decoder, word.c_str(), phones.c_str(), FALSE) >= 0;
 }
 
+bool Decoder::addPronunciation(const std::string& word, const std::string& phones)
+{
+    const auto known = lookup(word);
+    if (!known)
+        return false;
+    if (*known == phones)
+        return true;
+    // the dictionary numbers a word's pronunciations from 2; some already have a few
+    for (int number = 2; number < 100; ++number) {
+        std::string alternative = word;
+        alternative += '(';
+        alternative += std::to_string(number);
+        alternative += ')';
+        const auto other = lookup(alternative);
+        if (!other)
+            return m_sphinx.ps_add_word(m_decoder, alternative.c_str(), phones.c_str(), FALSE) >= 0;
+        if (*other == phones)
+            return true;
+    }
+    return false;
+}
+
 bool Decoder::setGrammar(const std::string& jsgf)
 {
     // ps_set_jsgf_string keeps the parsed grammar (about 8 kB a call): parse and free it here

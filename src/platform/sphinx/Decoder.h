@@ -48,6 +48,12 @@ public:
     std::optional<std::string> lookup(const std::string& word) const;
     /** Adds a word with its phones unless it is there already. False when the phones are not in the model. */
     bool addWord(const std::string& word, const std::string& phones);
+    /**
+     * Gives a word of the dictionary another pronunciation (as "word(2)", "word(3)"...), which a
+     * grammar that names the word accepts too; its hypothesis still says the word. True when the
+     * word is said so now, or already was.
+     */
+    bool addPronunciation(const std::string& word, const std::string& phones);
     /** Makes a JSGF grammar the active search. False when it does not parse or names an unknown word. */
     bool setGrammar(const std::string& jsgf);
 

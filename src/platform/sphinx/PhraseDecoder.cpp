@@ -162,16 +162,7 @@ bool PhraseDecoder::setWordList(const app::GbkTexts& items, std::stop_token stop
             return std::nullopt;
         if (const auto it = known.find(word); it != known.end())
             return it->second;
-        auto spelling = pronounceWord(word, sources);
-        if (spelling && !spelling->phones.empty()) {
-            std::lock_guard lock(m_grammarLock);
-            if (!m_grammar->addWord(spelling->token, spelling->phones)) {
-                qCDebug(lcRecognizer)
-                    << "the model refuses the phones" << QString::fromStdString(spelling->phones) << "of"
-                    << app::toQString(word);
-                spelling.reset();
-            }
-        }
+        auto spelling = addToGrammar(word, sources);
         known.emplace(word, spelling);
         return spelling;
     });
@@ -185,6 +176,29 @@ bool PhraseDecoder::setWordList(const app::GbkTexts& items, std::stop_token stop
     std::lock_guard lock(m_listLock);
     m_wordList = std::make_shared<const WordList>(std::move(list));
     return true;
+}
+
+std::optional<WordSpelling> PhraseDecoder::addToGrammar(const app::GbkText& word,
+                                                        const PronunciationSources& sources)
+{
+    auto spelling = pronounceWord(word, sources);
+    if (!spelling || spelling->token.empty())
+        return spelling;
+    // worked out before the lock is taken: the sources look words up under it
+    const auto variants = pronunciationVariants(word, sources);
+    std::lock_guard lock(m_grammarLock);
+    if (!spelling->phones.empty() && !m_grammar->addWord(spelling->token, spelling->phones)) {
+        qCDebug(lcRecognizer) << "the model refuses the phones" << QString::fromStdString(spelling->phones)
+                              << "of" << app::toQString(word);
+        return std::nullopt;
+    }
+    for (const auto& phones : variants) {
+        const bool added = m_grammar->addPronunciation(spelling->token, phones);
+        qCDebug(lcRecognizer) << "word-list word" << app::toQString(word)
+                              << (added ? "may also be said" : "cannot be said")
+                              << QString::fromStdString(phones);
+    }
+    return spelling;
 }
 
 void PhraseDecoder::clearWordList()

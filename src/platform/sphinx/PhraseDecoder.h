@@ -142,6 +142,9 @@ private:
     PhraseDecoder(std::unique_ptr<Decoder> dictation, std::unique_ptr<Decoder> grammar,
                   std::optional<PinyinPhoneTable> table, Readings readings, Phonemiser phonemiser,
                   std::string letterToSoundVoice, std::int32_t sampleRate, CostlyItem costly);
+    /** The spelling of a word of the word list, once its phones and other pronunciations are in the grammar
+     * decoder. */
+    std::optional<WordSpelling> addToGrammar(const app::GbkText& word, const PronunciationSources& sources);
     std::optional<app::GbkText> finishUtterance();
     /** The dictation of the utterance just ended, decoded again from its own cepstral mean. */
     std::optional<std::string> decodeAgainFromOwnMean();

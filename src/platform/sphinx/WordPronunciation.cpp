@@ -187,7 +187,92 @@ std::optional<std::string> digitPhones(const std::string& digits, bool nextToHan
     return letterToSound(digits, sources);
 }
 
+// The ways of saying a number of three or four digits besides englishNumberWords', each as words.
+std::vector<std::vector<std::string>> spokenNumberForms(const std::string& digits)
+{
+    std::vector<std::vector<std::string>> forms;
+    if ((digits.size() != 3 && digits.size() != 4) || digits[0] == '0')
+        return forms;
+    std::vector<std::string> oneByOne;
+    for (const char d : digits)
+        oneByOne.push_back(englishNumberWords(std::string(1, d)).front());
+    forms.push_back(oneByOne);
+    // the last two digits as a pair when they make a number of their own: nine eleven, one fifty
+    const std::string head = digits.substr(0, digits.size() - 2);
+    const std::string tail = digits.substr(digits.size() - 2);
+    if (tail[0] != '0') {
+        auto pairs = englishNumberWords(head);
+        const auto rest = englishNumberWords(tail);
+        pairs.insert(pairs.end(), rest.begin(), rest.end());
+        forms.push_back(pairs);
+    }
+    // British English: one hundred and fifty
+    auto words = englishNumberWords(digits);
+    const auto hundred = std::find(words.begin(), words.end(), "hundred");
+    if (hundred != words.end() && hundred + 1 != words.end()) {
+        words.insert(hundred + 1, "and");
+        forms.push_back(words);
+    }
+    return forms;
+}
+
+// A split of a lower-case word into syllables the pinyin table can spell, as few as possible;
+// empty when there is none.
+std::vector<std::string> pinyinSyllables(const std::string& word, const PinyinPhoneTable& table)
+{
+    constexpr std::size_t kLongestSyllable = 6; // zhuang, shuang
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    // fewest[i]: the fewest syllables that spell the first i letters, and where the last one starts
+    std::vector<std::size_t> fewest(word.size() + 1, kNone), start(word.size() + 1, 0);
+    fewest[0] = 0;
+    for (std::size_t end = 1; end <= word.size(); ++end)
+        for (std::size_t length = 1; length <= std::min(kLongestSyllable, end); ++length) {
+            const std::size_t from = end - length;
+            if (fewest[from] == kNone || fewest[from] + 1 >= fewest[end] ||
+                !table.phones(word.substr(from, length)))
+                continue;
+            fewest[end] = fewest[from] + 1;
+            start[end] = from;
+        }
+    std::vector<std::string> syllables;
+    if (fewest[word.size()] == kNone)
+        return syllables;
+    for (std::size_t end = word.size(); end > 0; end = start[end])
+        syllables.insert(syllables.begin(), word.substr(start[end], end - start[end]));
+    return syllables;
+}
+
+std::optional<std::string> pinyinNamePhones(const std::string& word, const PronunciationSources& sources)
+{
+    // a capital and lower-case letters, as names are written, that the dictionary does not know
+    const bool nameLike =
+        word.size() >= 2 && word[0] >= 'A' && word[0] <= 'Z' &&
+        std::all_of(word.begin() + 1, word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    if (!nameLike || !sources.pinyin || (sources.lookup && sources.lookup(asciiLower(word))))
+        return std::nullopt;
+    const auto syllables = pinyinSyllables(asciiLower(word), *sources.pinyin);
+    if (syllables.empty())
+        return std::nullopt;
+    return phonesOfSyllables(syllables, sources);
+}
+
 } // namespace
+
+std::vector<std::string> pronunciationVariants(const app::GbkText& gbkWord,
+                                               const PronunciationSources& sources)
+{
+    const std::string& word = gbkWord.bytes();
+    std::vector<std::string> variants;
+    const auto add = [&](const std::optional<std::string>& phones) {
+        if (phones && std::find(variants.begin(), variants.end(), *phones) == variants.end())
+            variants.push_back(*phones);
+    };
+    if (!word.empty() && std::all_of(word.begin(), word.end(), isAsciiDigit))
+        for (const auto& form : spokenNumberForms(word))
+            add(phonesOfWords(form, sources));
+    add(pinyinNamePhones(word, sources));
+    return variants;
+}
 
 std::vector<std::string> englishNumberWords(const std::string& digits)
 {

@@ -43,6 +43,16 @@ struct PronunciationSources
  */
 std::optional<WordSpelling> pronounceWord(const app::GbkText& word, const PronunciationSources& sources);
 
+/**
+ * Other ways a speaker says a word, as phones, beside pronounceWord's (which one of them may repeat):
+ *  - a number of three or four digits digit by digit ("911": nine one one), in pairs ("nine
+ *    eleven", "2026": twenty twenty six) and with "and" after the hundreds ("one hundred and fifty");
+ *  - a name the dictionary lacks whose letters are all pinyin syllables (Xiaomi, Taobao) as Mandarin,
+ *    through the pinyin table, beside letter-to-sound's English reading.
+ * Empty for any other word.
+ */
+std::vector<std::string> pronunciationVariants(const app::GbkText& word, const PronunciationSources& sources);
+
 /** The token given to a word the dictionary lacks: derived from its phones, so equal phones share it. */
 std::string tokenForPhones(const std::string& phones);
 

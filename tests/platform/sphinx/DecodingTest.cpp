@@ -251,6 +251,20 @@ TEST_F(Decoding, SpokenItemsOfEveryKindComeBack)
         EXPECT_EQ(hear(item), std::vector<std::string>{item});
 }
 
+// Numbers are written one way and said several: each way of saying one is the item.
+TEST_F(Decoding, NumbersSaidAsPeopleSayThemComeBackAsTheItem)
+{
+    const std::vector<std::pair<std::string, std::string>> said = {{"room 2026", "room twenty twenty six"},
+                                                                   {"zoom to 150", "zoom to one fifty"},
+                                                                   {"dial 911", "dial nine one one"}};
+    std::vector<std::string> items;
+    for (const auto& pair : said)
+        items.push_back(pair.first);
+    ASSERT_TRUE(s_decoder->setWordList(gbkBytesList(items)));
+    for (const auto& [item, speech] : said)
+        EXPECT_EQ(hear(speech), std::vector<std::string>{item}) << "said \"" << speech << "\"";
+}
+
 TEST_F(Decoding, UnbrokenSpeechIsCutAfterThirtySeconds)
 {
     // speech without a pause: the decoder must deliver what it heard so far instead of growing

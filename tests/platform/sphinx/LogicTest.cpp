@@ -356,12 +356,28 @@ TEST(SplitWords, SplitsAtSpaces)
 
 // A dictionary of a few lowercase words, letters and numbers, a hanzi reading table and a
 // letter-to-sound that knows one name, standing in for an engine.
-std::optional<WordSpelling> fakePronounce(const app::GbkText& word)
+PronunciationSources fakeSources()
 {
-    static const std::map<std::string, std::string> dictionary = {
-        {"open", "OW P AH N"}, {"file", "F AY L"},       {"close", "K L OW Z"},       {"a.m.", "EY EH M"},
-        {"q", "K Y UW"},       {"seven", "S EH V AH N"}, {"twenty", "T W EH N T IY"}, {"one", "W AH N"},
-        {"nasa", "N AE S AH"}, {"zero", "Z IY R OW"}};
+    static const std::map<std::string, std::string> dictionary = {{"open", "OW P AH N"},
+                                                                  {"file", "F AY L"},
+                                                                  {"close", "K L OW Z"},
+                                                                  {"a.m.", "EY EH M"},
+                                                                  {"q", "K Y UW"},
+                                                                  {"seven", "S EH V AH N"},
+                                                                  {"twenty", "T W EH N T IY"},
+                                                                  {"one", "W AH N"},
+                                                                  {"nasa", "N AE S AH"},
+                                                                  {"zero", "Z IY R OW"},
+                                                                  {"two", "T UW"},
+                                                                  {"five", "F AY V"},
+                                                                  {"six", "S IH K S"},
+                                                                  {"nine", "N AY N"},
+                                                                  {"eleven", "IH L EH V AH N"},
+                                                                  {"fifty", "F IH F T IY"},
+                                                                  {"hundred", "HH AH N D R AH D"},
+                                                                  {"thousand", "TH AW Z AH N D"},
+                                                                  {"and", "AH N D"},
+                                                                  {"wei", "W EY"}};
     static const auto table = PinyinPhoneTable::english();
     PronunciationSources sources;
     sources.lookup = [](const std::string& w) -> std::optional<std::string> {
@@ -386,7 +402,12 @@ std::optional<WordSpelling> fakePronounce(const app::GbkText& word)
             return "M AA R K EH TH";
         return std::nullopt;
     };
-    return pronounceWord(word, sources);
+    return sources;
+}
+
+std::optional<WordSpelling> fakePronounce(const app::GbkText& word)
+{
+    return pronounceWord(word, fakeSources());
 }
 
 WordSpelling byPhones(const std::string& phones)
@@ -429,6 +450,39 @@ TEST(PronounceWord, EveryKindOfWordGetsPhonesOrNothing)
     };
     for (const auto& c : cases)
         EXPECT_EQ(fakePronounce(gbkBytes(c.word)), c.expected) << c.name;
+}
+
+TEST(PronunciationVariants, NumbersAsPeopleSayThemAndNamesSpelledInPinyin)
+{
+    using Phones = std::vector<std::string>;
+    const auto pinyin = [](std::initializer_list<const char*> syllables) {
+        std::string phones;
+        for (const char* syllable : syllables)
+            phones += (phones.empty() ? "" : " ") + *englishPhonesForPinyin(syllable);
+        return phones;
+    };
+    const std::vector<std::tuple<const char*, std::string, Phones>> cases = {
+        {"digits, pair, British and",
+         "911",
+         {"N AY N W AH N W AH N", "N AY N IH L EH V AH N", "N AY N HH AH N D R AH D AH N D IH L EH V AH N"}},
+        {"a year in pairs", "2026", {"T UW Z IY R OW T UW S IH K S", "T W EH N T IY T W EH N T IY S IH K S"}},
+        {"hundred and",
+         "150",
+         {"W AH N F AY V Z IY R OW", "W AH N F IH F T IY", "W AH N HH AH N D R AH D AH N D F IH F T IY"}},
+        {"round thousands have no pair", "2000", {"T UW Z IY R OW Z IY R OW Z IY R OW"}},
+        {"two digits are said one way", "42", {}},
+        {"a leading zero is read digit by digit already", "0911", {}},
+        {"long runs too", "12345", {}},
+        {"a name in pinyin", "Xiaomi", {pinyin({"xiao", "mi"})}},
+        {"the fewest syllables", "Xian", {pinyin({"xian"})}},
+        {"a name the dictionary knows", "Wei", {}},
+        {"not written as a name", "xiaomi", {}},
+        {"not pinyin", "Marqeth", {}},
+        {"hanzi", "\xc4\xe3\xba\xc3", {}},
+    };
+    const auto sources = fakeSources();
+    for (const auto& [name, word, expected] : cases)
+        EXPECT_EQ(pronunciationVariants(gbkBytes(word), sources), expected) << name;
 }
 
 TEST(PronounceWord, WithoutATableHanziAndMandarinDigitsAreUnsayable)
