@@ -11,17 +11,6 @@ mkdir -p "$cache"
 # shellcheck source=wordlist-sets.sh
 source "$root/bench/voice/wordlist-sets.sh"
 
-# speak VOICE TEXT: a 16 kHz recording of TEXT (kept in the cache); its path on stdout
-speak() {
-  local file
-  file="$cache/$(printf '%s|%s' "$1" "$2" | md5sum | cut -c1-16).wav"
-  if [ ! -s "$file" ]; then
-    espeak-ng -v "$1" -w "$cache/tts.wav" "$2"
-    sox -R "$cache/tts.wav" -r 16000 -c 1 -b 16 "$file"
-  fi
-  echo "$file"
-}
-
 manifest=$cache/manifest
 items=$cache/items
 : >"$manifest"

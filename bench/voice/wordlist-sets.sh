@@ -1,5 +1,5 @@
 # The word-list benchmark's material, shared by the live run (wordlist.sh) and the offline decoder
-# (wordlist-offline.sh). Sourced; defines arrays only.
+# (wordlist-offline.sh, wordlist-trained.sh). Sourced; defines arrays and the synthesis of the offline runs.
 # English commands (digits, acronyms, names) and Chinese items of 1-4 characters, spoken by espeak-ng.
 english=("open QQ" "room 2026" "volume 20" "play track 12" "page 3" "channel 7" "open USB drive"
   "open the PDF" "BBC news" "open WeChat" "call Marqeth" "send to Xiaomi" "call Zhang Wei"
@@ -48,3 +48,14 @@ free_real=("$real_data/goforward.raw" "$real_data/numbers.raw" "$real_data/somet
   "$real_data/librivox/sense_and_sensibility_01_austen_64kb-0890.wav"
   "$real_data/librivox/sense_and_sensibility_01_austen_64kb-0920.wav"
   "$real_data/librivox/sense_and_sensibility_01_austen_64kb-0930.wav")
+
+# speak VOICE TEXT: a 16 kHz recording of TEXT, kept in the folder $cache; its path on stdout
+speak() {
+  local file
+  file="$cache/$(printf '%s|%s' "$1" "$2" | md5sum | cut -c1-16).wav"
+  if [ ! -s "$file" ]; then
+    espeak-ng -v "$1" -w "$cache/tts.wav" "$2"
+    sox -R "$cache/tts.wav" -r 16000 -c 1 -b 16 "$file"
+  fi
+  echo "$file"
+}
