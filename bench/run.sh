@@ -12,7 +12,7 @@ log=$build/bench.log
 cmake -S . -B $build -DCMAKE_BUILD_TYPE=Release -DMARQETH_BENCH=ON >/dev/null
 cmake --build $build -j "$(nproc)" --target marqeth marqeth-pinyin sphinx_listen bench_pinyin bench_text_readings \
   bench_plain_window bench_startup_probe bench_speech bench_speech_espeak sphinx_bench sphinx_bench_plain first_utterance \
-  bench_save bench_save_plain bench_click bench_click_espeak >/dev/null
+  wordlist_decode wordlist_train bench_save bench_save_plain bench_click bench_click_espeak >/dev/null
 : >"$log"
 
 rows=()
@@ -45,6 +45,7 @@ collect "click to sound" bash bench/click/run.sh $build "$((runs * 4))"
 collect "purge" bash bench/speech/run.sh $build "$runs"
 collect "recognizer" bash bench/voice/run.sh $build 5
 collect "word list" bash bench/voice/wordlist.sh $build
+collect "word list after training" bash bench/voice/wordlist-trained.sh $build
 collect "first utterance" "$build/bench/voice/first_utterance"
 collect "save" bash bench/save/run.sh $build 30
 

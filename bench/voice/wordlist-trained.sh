@@ -4,18 +4,20 @@
 # program's training (wordlist_train), the transform is stored where the decoders look for it, in a
 # throwaway run directory and home, and the word list is decoded once without and once with it.
 # Prompts that hold one of the benchmark's items or free sentences are left out, so that nothing is
-# learnt on what is measured. Usage: bench/voice/wordlist-trained.sh build-dir [audio-cache-dir]
+# learnt on what is measured. Usage: bench/voice/wordlist-trained.sh build-dir [audio-cache-dir].
+# ROW lines (after training, before it as the anchor, both paddings summed) go to stdout, the detail
+# to stderr.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build-bench}" && pwd)
-cache=${2:-$(mktemp -d /tmp/wordlist-audio.XXXXXX)}
-mkdir -p "$cache"
-cache=$(cd "$cache" && pwd)
-# shellcheck source=wordlist-sets.sh
-source "$root/bench/voice/wordlist-sets.sh"
-
 work=$(mktemp -d /tmp/wordlist-trained.XXXXXX)
 trap 'rm -rf "$work"' EXIT
+cache=${2:-$work/audio}
+mkdir -p "$cache"
+cache=$(cd "$cache" && pwd)
+exec 3>&1 1>&2
+# shellcheck source=wordlist-sets.sh
+source "$root/bench/voice/wordlist-sets.sh"
 # nothing of the user's: the decoders look for a transform in their run directory, the programs
 # for their data under the home folder
 export HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CACHE_HOME=$work/home/cache XDG_CONFIG_HOME=$work/home/config
@@ -46,8 +48,9 @@ echo "training on $(wc -l <"$prompts") prompts spoken by en-us"
 # each run its own folder for the manifest and results, the recordings shared from the cache;
 # WORDLIST_KEEP names a folder to keep the results in (the verdicts' margins, for calibrating)
 pids=()
+shopt -s nullglob # a cache still empty: each run speaks what it needs into its own folder
 for side in untrained trained; do
-  ln -s "$cache"/*.wav "$work/$side/"
+  for file in "$cache"/*.wav; do ln -s "$file" "$work/$side/"; done
   (cd "$work/$side/run" && bash "$root/bench/voice/wordlist-offline.sh" "$build" "$work/$side" >"$work/$side/report") &
   pids+=($!)
 done
@@ -60,3 +63,14 @@ for side in untrained trained; do
     cp "$work/$side/results-room" "$WORDLIST_KEEP/$side-room"
   fi
 done
+# "English a/b, Chinese c/d, free taken e/f", once a padding: the counts summed over both
+counts() { grep '^English' "$work/$1/report" | grep -o '[0-9]*/[0-9]*' | awk -F/ -v n="$2" 'NR % 3 == n % 3 { a += $1; b += $2 } END { print a "\t" b }'; }
+row() { # label n: the nth count of the report line, trained against untrained
+  local trained untrained total
+  IFS=$'\t' read -r trained total < <(counts trained "$2")
+  IFS=$'\t' read -r untrained _ < <(counts untrained "$2")
+  printf 'ROW\tword list after training: %s, of %s\t%s\t%s\t1\n' "$1" "$total" "$trained" "$untrained" >&3
+}
+row "English items back" 1
+row "Chinese items back" 2
+row "free sentences taken" 3
