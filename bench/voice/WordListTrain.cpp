@@ -1,7 +1,9 @@
 // Trains the word-list benchmark's engine on a voice with the program's own adaptation, as the
 // training dialog does once the user has read every prompt, so that wordlist_decode can be run
 // again with the transform the decoders would load.
-// Usage: wordlist_train --prompts (prints the engine's training prompts, UTF-8, one a line), or
+// Usage: wordlist_train --prompts (prints the engine's training prompts, UTF-8, one a line),
+// wordlist_train --mandarin-prompts (those the program gives a Mandarin engine, which the adaptation
+// spells with the engine's pinyin phones: the benchmark's Chinese items are another voice), or
 // wordlist_train RUN_DIR < LIST, each LIST line "<prompt>\t<16 kHz file>": the transform is stored in
 // RUN_DIR's models/adaptation, where a decoder started with RUN_DIR as its run directory finds it.
 
@@ -23,10 +25,11 @@
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: wordlist_train --prompts | wordlist_train RUN_DIR < LIST\n");
+        std::fprintf(stderr, "usage: wordlist_train --prompts | --mandarin-prompts | RUN_DIR < LIST\n");
         return 2;
     }
-    const bool listPrompts = std::string_view(argv[1]) == "--prompts";
+    const bool mandarinPrompts = std::string_view(argv[1]) == "--mandarin-prompts";
+    const bool listPrompts = mandarinPrompts || std::string_view(argv[1]) == "--prompts";
     if (!listPrompts)
         // absolute, as the program's own is: the tools run in a folder of their own. Set before the
         // engines are looked for, since they may live there too.
@@ -39,7 +42,10 @@ int main(int argc, char** argv)
         return 1;
     }
     if (listPrompts) {
-        for (const auto& prompt : platform::sphinx::training::trainingPrompts(*engine))
+        auto promptsOf = *engine;
+        if (mandarinPrompts)
+            promptsOf.languageId = 0x804;
+        for (const auto& prompt : platform::sphinx::training::trainingPrompts(promptsOf))
             std::printf("%s\n", app::toUtf8(prompt).c_str());
         return 0;
     }

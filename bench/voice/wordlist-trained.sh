@@ -23,22 +23,32 @@ source "$root/bench/voice/wordlist-sets.sh"
 export HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CACHE_HOME=$work/home/cache XDG_CONFIG_HOME=$work/home/config
 mkdir -p "$HOME" "$work/untrained/run" "$work/trained/run" "$work/prompts-audio"
 
-# a prompt is left out when it and a measured phrase hold one another as whole words
+# A prompt is left out when it and a measured phrase hold one another as whole words; in Chinese,
+# where each character is a word, when it holds an item or a trigger word.
 measured=$work/measured
-for phrase in "${english[@]}" "${free[@]}" "${free_british[@]}"; do
+for phrase in "${english[@]}" "${free[@]}" "${free_british[@]}" "${chinese[@]//[0-9]/}" "${triggers[@]//[0-9]/}"; do
   printf '%s\n' "${phrase,,}"
 done >"$measured"
 prompts=$work/prompts
 : >"$prompts"
-while IFS= read -r prompt; do
-  overlap=$(awk -v p=" $prompt " '{ if (index(p, " " $0 " ") || index(" " $0 " ", p)) { print; exit } }' "$measured")
-  if [ -n "$overlap" ]; then
-    echo "left out of training: \"$prompt\" (holds \"$overlap\")"
-  else
-    printf '%s\t%s\n' "$prompt" "$(cache=$work/prompts-audio speak en-us "$prompt")" >>"$prompts"
-  fi
-done < <("$build/bench/voice/wordlist_train" --prompts)
-echo "training on $(wc -l <"$prompts") prompts spoken by en-us"
+# add_prompts VOICE OPTION: the prompts wordlist_train OPTION prints, spoken by VOICE
+add_prompts() {
+  local prompt overlap
+  while IFS= read -r prompt; do
+    overlap=$(awk -v p=" $prompt " '
+      /[^ -~]/ { if (index(p, $0)) { print; exit } next }
+      { if (index(p, " " $0 " ") || index(" " $0 " ", p)) { print; exit } }' "$measured")
+    if [ -n "$overlap" ]; then
+      echo "left out of training: \"$prompt\" (holds \"$overlap\")"
+    else
+      printf '%s\t%s\n' "$prompt" "$(cache=$work/prompts-audio speak "$1" "$prompt")" >>"$prompts"
+    fi
+  done < <("$build/bench/voice/wordlist_train" "$2")
+}
+add_prompts en-us --prompts
+# WORDLIST_TRAIN_MANDARIN=1: the Chinese items' voice read prompts too, as one user says both kinds
+[ -z "${WORDLIST_TRAIN_MANDARIN:-}" ] || add_prompts cmn-latn-pinyin --mandarin-prompts
+echo "training on $(wc -l <"$prompts") prompts"
 (cd "$work/trained/run" && "$build/bench/voice/wordlist_train" . <"$prompts") >/dev/null 2>"$work/training.log" ||
   {
     cat "$work/training.log"
