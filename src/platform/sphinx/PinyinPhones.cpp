@@ -177,6 +177,36 @@ std::optional<std::string> englishPhonesForPinyin(const std::string& rawSyllable
     return std::nullopt;
 }
 
+std::optional<std::string> englishPhonesAsHeard(const std::string& rawSyllable)
+{
+    const auto syllable = syllableLetters(rawSyllable);
+    const auto spelled = englishPhonesForPinyin(rawSyllable);
+    if (!syllable || !spelled)
+        return std::nullopt;
+    std::string_view rest = *spelled;
+    std::string heard;
+    // x is a lighter hiss than English sh, and h is made where k is, with friction, not breath
+    if ((*syllable)[0] == 'x' && rest.substr(0, 2) == "SH") {
+        heard = "S";
+        rest.remove_prefix(2);
+    } else if ((*syllable)[0] == 'h' && !vowellessPhones(*syllable) && rest.substr(0, 2) == "HH") {
+        heard = "K";
+        rest.remove_prefix(2);
+    }
+    // ao ends nearer o than the u of English ow
+    constexpr std::string_view kAw = "AW";
+    const bool endsInAo = syllable->size() >= 2 && syllable->compare(syllable->size() - 2, 2, "ao") == 0;
+    if (endsInAo && rest.size() >= kAw.size() && rest.substr(rest.size() - kAw.size()) == kAw) {
+        heard += rest.substr(0, rest.size() - kAw.size());
+        heard += "AA OW";
+    } else {
+        heard += rest;
+    }
+    if (heard == *spelled)
+        return std::nullopt;
+    return heard;
+}
+
 PinyinPhoneTable PinyinPhoneTable::english()
 {
     PinyinPhoneTable table;
@@ -214,6 +244,11 @@ std::optional<PinyinPhoneTable> PinyinPhoneTable::forName(const std::string& nam
     if (name == "builtin-english")
         return english();
     return fromFile(name);
+}
+
+std::optional<std::string> PinyinPhoneTable::heardPhones(const std::string& syllable) const
+{
+    return m_english ? englishPhonesAsHeard(syllable) : std::nullopt;
 }
 
 std::optional<std::string> PinyinPhoneTable::phones(const std::string& syllable) const

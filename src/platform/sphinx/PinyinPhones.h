@@ -26,6 +26,11 @@ public:
 
     /** The phones of a syllable, space-separated; nothing for a syllable the table cannot spell. */
     std::optional<std::string> phones(const std::string& syllable) const;
+    /**
+     * The phones a model hears for a syllable when Mandarin speech is decoded with them, where they
+     * differ from phones(): nothing for a table file or a syllable heard as it is spelled.
+     */
+    std::optional<std::string> heardPhones(const std::string& syllable) const;
 
 private:
     bool m_english = false;
@@ -34,5 +39,10 @@ private:
 
 /** The English approximation of one syllable; nothing when it is not pinyin. */
 std::optional<std::string> englishPhonesForPinyin(const std::string& syllable);
+/**
+ * The syllable as US English models hear Mandarin (measured on espeak-ng's Mandarin voice): x as S,
+ * h as K, a final ao as AA OW; nothing when that is englishPhonesForPinyin's spelling or no pinyin.
+ */
+std::optional<std::string> englishPhonesAsHeard(const std::string& syllable);
 
 } // namespace platform::sphinx

@@ -148,7 +148,15 @@ std::optional<std::string> letterToSound(const std::string& gbkText, const Pronu
     return sources.letterToSound(app::toUtf8(app::GbkText::fromBytes(gbkText)));
 }
 
-std::optional<std::string> hanziPhones(const std::string& text, const PronunciationSources& sources)
+// How the hanzi of a word are given: as the pinyin table spells them, or as the engine hears them.
+enum class HanziSound
+{
+    Spelled,
+    Heard
+};
+
+std::optional<std::string> hanziPhones(const std::string& text, HanziSound sound,
+                                       const PronunciationSources& sources)
 {
     std::vector<std::string> syllables;
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
@@ -157,7 +165,12 @@ std::optional<std::string> hanziPhones(const std::string& text, const Pronunciat
             return std::nullopt;
         syllables.push_back(readings.front().bytes()); // pinyin: ASCII letters, the same in GBK
     }
-    return phonesOfSyllables(syllables, sources);
+    if (sound == HanziSound::Spelled || !sources.pinyin)
+        return phonesOfSyllables(syllables, sources);
+    return joinedPhones(syllables, [&](const std::string& syllable) {
+        auto heard = sources.pinyin->heardPhones(syllable);
+        return heard ? heard : sources.pinyin->phones(syllable);
+    });
 }
 
 std::optional<std::string> letterPhones(const std::string& text, const PronunciationSources& sources)
@@ -256,6 +269,41 @@ std::optional<std::string> pinyinNamePhones(const std::string& word, const Pronu
     return phonesOfSyllables(syllables, sources);
 }
 
+// The phones of a word's pieces one after the other; empty for a word that carries no sound,
+// nothing when a piece cannot be said.
+std::optional<std::string> phonesOfPieces(const std::vector<Piece>& pieces, HanziSound sound,
+                                          const PronunciationSources& sources)
+{
+    std::string phones;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const auto& piece = pieces[i];
+        std::optional<std::string> piecePhones;
+        switch (piece.kind) {
+        case PieceKind::Silent:
+            continue;
+        case PieceKind::Hanzi:
+            piecePhones = hanziPhones(piece.text, sound, sources);
+            break;
+        case PieceKind::Letters:
+            piecePhones = letterPhones(piece.text, sources);
+            break;
+        case PieceKind::Digits: {
+            const bool nextToHanzi = (i > 0 && pieces[i - 1].kind == PieceKind::Hanzi) ||
+                                     (i + 1 < pieces.size() && pieces[i + 1].kind == PieceKind::Hanzi);
+            piecePhones = digitPhones(piece.text, nextToHanzi, sources);
+            break;
+        }
+        case PieceKind::Other:
+            piecePhones = letterToSound(piece.text, sources);
+            break;
+        }
+        if (!piecePhones)
+            return std::nullopt;
+        phones += (phones.empty() ? "" : " ") + *piecePhones;
+    }
+    return phones;
+}
+
 } // namespace
 
 std::vector<std::string> pronunciationVariants(const app::GbkText& gbkWord,
@@ -271,6 +319,12 @@ std::vector<std::string> pronunciationVariants(const app::GbkText& gbkWord,
         for (const auto& form : spokenNumberForms(word))
             add(phonesOfWords(form, sources));
     add(pinyinNamePhones(word, sources));
+    const auto pieces = splitPieces(word, sources);
+    if (std::any_of(pieces.begin(), pieces.end(),
+                    [](const Piece& piece) { return piece.kind == PieceKind::Hanzi; }))
+        if (const auto heard = phonesOfPieces(pieces, HanziSound::Heard, sources);
+            heard && heard != phonesOfPieces(pieces, HanziSound::Spelled, sources))
+            add(heard);
     return variants;
 }
 
@@ -383,39 +437,14 @@ std::optional<WordSpelling> pronounceWord(const app::GbkText& word, const Pronun
                 return WordSpelling{tokenForPhones(*phones), *phones};
         }
 
-    const auto pieces = splitPieces(word.bytes(), sources);
-    std::string phones;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const auto& piece = pieces[i];
-        std::optional<std::string> piecePhones;
-        switch (piece.kind) {
-        case PieceKind::Silent:
-            continue;
-        case PieceKind::Hanzi:
-            piecePhones = hanziPhones(piece.text, sources);
-            break;
-        case PieceKind::Letters:
-            piecePhones = letterPhones(piece.text, sources);
-            break;
-        case PieceKind::Digits: {
-            const bool nextToHanzi = (i > 0 && pieces[i - 1].kind == PieceKind::Hanzi) ||
-                                     (i + 1 < pieces.size() && pieces[i + 1].kind == PieceKind::Hanzi);
-            piecePhones = digitPhones(piece.text, nextToHanzi, sources);
-            break;
-        }
-        case PieceKind::Other:
-            piecePhones = letterToSound(piece.text, sources);
-            break;
-        }
-        if (!piecePhones)
-            return std::nullopt;
-        phones += (phones.empty() ? "" : " ") + *piecePhones;
-    }
-    if (phones.empty())
-        return WordSpelling{};
-    if (!isPlainToken(tokenForPhones(phones)))
+    const auto phones = phonesOfPieces(splitPieces(word.bytes(), sources), HanziSound::Spelled, sources);
+    if (!phones)
         return std::nullopt;
-    return WordSpelling{tokenForPhones(phones), phones};
+    if (phones->empty())
+        return WordSpelling{};
+    if (!isPlainToken(tokenForPhones(*phones)))
+        return std::nullopt;
+    return WordSpelling{tokenForPhones(*phones), *phones};
 }
 
 } // namespace platform::sphinx

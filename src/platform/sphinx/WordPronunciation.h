@@ -48,7 +48,9 @@ std::optional<WordSpelling> pronounceWord(const app::GbkText& word, const Pronun
  *  - a number of three or four digits digit by digit ("911": nine one one), in pairs ("nine
  *    eleven", "2026": twenty twenty six) and with "and" after the hundreds ("one hundred and fifty");
  *  - a name the dictionary lacks whose letters are all pinyin syllables (Xiaomi, Taobao) as Mandarin,
- *    through the pinyin table, beside letter-to-sound's English reading.
+ *    through the pinyin table, beside letter-to-sound's English reading;
+ *  - a word with hanzi as the engine hears Mandarin (the pinyin table's heardPhones), where that
+ *    differs from how the table spells it.
  * Empty for any other word.
  */
 std::vector<std::string> pronunciationVariants(const app::GbkText& word, const PronunciationSources& sources);

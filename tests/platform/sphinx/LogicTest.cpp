@@ -478,11 +478,50 @@ TEST(PronunciationVariants, NumbersAsPeopleSayThemAndNamesSpelledInPinyin)
         {"a name the dictionary knows", "Wei", {}},
         {"not written as a name", "xiaomi", {}},
         {"not pinyin", "Marqeth", {}},
-        {"hanzi", "\xc4\xe3\xba\xc3", {}},
     };
     const auto sources = fakeSources();
     for (const auto& [name, word, expected] : cases)
         EXPECT_EQ(pronunciationVariants(gbkBytes(word), sources), expected) << name;
+}
+
+TEST(EnglishPinyin, SyllablesAsTheModelHearsMandarin)
+{
+    const std::map<std::string, std::string> heard = {
+        {"xi", "S IY"},        {"xue", "S Y UW EH"}, {"hai", "K AY"},    {"hao", "K AA OW"},
+        {"xiao", "S Y AA OW"}, {"bao", "B AA OW"},   {"yao", "Y AA OW"}, {"ao", "AA OW"},
+    };
+    for (const auto& [syllable, phones] : heard)
+        EXPECT_EQ(englishPhonesAsHeard(syllable).value_or("<none>"), phones) << syllable;
+    // heard as spelled, vowelless, or no pinyin at all
+    for (const std::string syllable : {"ni", "shi", "zhong", "hm", "hng", "ha o", ""})
+        EXPECT_FALSE(englishPhonesAsHeard(syllable)) << syllable;
+}
+
+TEST(PronunciationVariants, HanziAsTheEnglishModelHearsThem)
+{
+    using Phones = std::vector<std::string>;
+    const std::vector<std::tuple<const char*, std::string, Phones>> cases = {
+        {"h and ao of hao", "\xc4\xe3\xba\xc3", {"N IY K AA OW"}},
+        {"x of the first reading only", "\xd0\xd0", {"S IY NG"}},
+        {"beside Mandarin digits",
+         "\xba\xc3"
+         "1",
+         {"K AA OW IY"}},
+        {"beside Latin letters", "\xba\xc3QQ", {"K AA OW K Y UW K Y UW"}},
+        {"heard as spelled", "\xc4\xe3\xcb\xb5", {}},
+    };
+    const auto sources = fakeSources();
+    for (const auto& [name, word, expected] : cases)
+        EXPECT_EQ(pronunciationVariants(gbkBytes(word), sources), expected) << name;
+
+    // a table file is the engine's own Mandarin: nothing to make up for
+    const testsupport::TemporaryFolder folder("sphinx-heard-pinyin");
+    std::ofstream(folder.path() / "table.txt") << "ni n i\nhao h au\n";
+    const auto table = PinyinPhoneTable::fromFile(folder.path() / "table.txt");
+    ASSERT_TRUE(table);
+    auto withFile = sources;
+    withFile.pinyin = &*table;
+    EXPECT_EQ(pronunciationVariants(gbkBytes("\xc4\xe3\xba\xc3"), withFile), Phones{});
 }
 
 TEST(PronounceWord, WithoutATableHanziAndMandarinDigitsAreUnsayable)
