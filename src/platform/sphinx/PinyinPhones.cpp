@@ -202,6 +202,10 @@ std::optional<std::string> englishPhonesAsHeard(const std::string& rawSyllable)
     } else {
         heard += rest;
     }
+    // the vowel of zhi chi shi ri is heard rounded, as in shoe, more than as the r-coloured ER
+    if (isOneOf(*syllable, {"zhi", "chi", "shi", "ri"}) && heard.size() >= 2 &&
+        heard.compare(heard.size() - 2, 2, "ER") == 0)
+        heard.replace(heard.size() - 2, 2, "UW");
     if (heard == *spelled)
         return std::nullopt;
     return heard;

@@ -41,7 +41,8 @@ private:
 std::optional<std::string> englishPhonesForPinyin(const std::string& syllable);
 /**
  * The syllable as US English models hear Mandarin (measured on espeak-ng's Mandarin voice): x as S,
- * h as K, a final ao as AA OW; nothing when that is englishPhonesForPinyin's spelling or no pinyin.
+ * h as K, a final ao as AA OW, the vowel of zhi chi shi ri as UW; nothing when that is
+ * englishPhonesForPinyin's spelling or no pinyin.
  */
 std::optional<std::string> englishPhonesAsHeard(const std::string& syllable);
 

@@ -489,11 +489,12 @@ TEST(EnglishPinyin, SyllablesAsTheModelHearsMandarin)
     const std::map<std::string, std::string> heard = {
         {"xi", "S IY"},        {"xue", "S Y UW EH"}, {"hai", "K AY"},    {"hao", "K AA OW"},
         {"xiao", "S Y AA OW"}, {"bao", "B AA OW"},   {"yao", "Y AA OW"}, {"ao", "AA OW"},
+        {"zhi", "JH UW"},      {"chi", "CH UW"},     {"shi", "SH UW"},   {"ri", "R UW"},
     };
     for (const auto& [syllable, phones] : heard)
         EXPECT_EQ(englishPhonesAsHeard(syllable).value_or("<none>"), phones) << syllable;
     // heard as spelled, vowelless, or no pinyin at all
-    for (const std::string syllable : {"ni", "shi", "zhong", "hm", "hng", "ha o", ""})
+    for (const std::string syllable : {"ni", "si", "shu", "zhong", "hm", "hng", "ha o", ""})
         EXPECT_FALSE(englishPhonesAsHeard(syllable)) << syllable;
 }
 
