@@ -51,7 +51,8 @@ std::vector<double> meanOf(const Cepstra& cepstra)
 std::unique_ptr<Decoder> Decoder::create(const Engine& engine, Search search, Adaptation adaptation)
 {
     const std::string hmm = engine.acousticModel.string();
-    const std::string dict = engine.dictionary.string();
+    // a loop of phones needs no dictionary: loading one takes 0.1 s and 20 MB
+    const std::string dict = search == Search::PhoneLoop ? "/dev/null" : engine.dictionary.string();
     const std::string lm = engine.languageModel.string();
     const std::string rate = std::to_string(engine.sampleRate);
     const SphinxLibrary* const sphinx = sphinxLibrary();
@@ -96,7 +97,7 @@ Decoder::~Decoder()
     // out when asked for. The dictation search frees everything, and ending its utterance would run
     // the final search pass over everything heard, which can take seconds after a long utterance:
     // there an utterance in progress is dropped unsearched.
-    if (m_inUtterance && m_search == Search::Grammar)
+    if (m_inUtterance && m_search != Search::Dictation)
         m_sphinx.ps_end_utt(m_decoder);
     m_sphinx.ps_free(m_decoder);
 }
@@ -142,6 +143,12 @@ bool Decoder::addPronunciation(const std::string& word, const std::string& phone
 
 bool Decoder::setGrammar(const std::string& jsgf)
 {
+    // pocketsphinx refuses a new search while an utterance is open, as one given up midway leaves
+    // it; a grammar search's utterance costs nothing to end
+    if (m_inUtterance) {
+        m_inUtterance = false;
+        m_sphinx.ps_end_utt(m_decoder);
+    }
     // ps_set_jsgf_string keeps the parsed grammar (about 8 kB a call): parse and free it here
     jsgf_t* grammar = m_sphinx.jsgf_parse_string(jsgf.c_str(), nullptr);
     if (!grammar)

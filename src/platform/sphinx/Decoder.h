@@ -18,7 +18,8 @@ struct SphinxLibrary;
 
 /**
  * One pocketsphinx decoder over an engine. Dictation decoders search the engine's language model;
- * grammar decoders start with the dictionary only and search the grammars given to them.
+ * grammar decoders start with the dictionary only and search the grammars given to them; phone-loop
+ * decoders are grammar decoders without the dictionary, for grammars of words added as phones.
  * Not thread-safe: one thread at a time.
  */
 class Decoder
@@ -27,7 +28,8 @@ public:
     enum class Search
     {
         Dictation,
-        Grammar
+        Grammar,
+        PhoneLoop
     };
 
     /** Whether the user's speaker transform of the engine is applied, when there is a usable one. */

@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <string_view>
+#include <system_error>
 
 #include "app/GbkCodec.h"
 #include "app/Logging.h"
@@ -60,20 +61,25 @@ std::unique_ptr<PhraseDecoder> PhraseDecoder::create(const Engine& engine, Readi
     auto grammar = Decoder::create(engine, Decoder::Search::Grammar);
     if (!grammar)
         return nullptr;
+    auto loop = Decoder::create(engine, Decoder::Search::PhoneLoop);
+    if (!loop)
+        return nullptr;
     if (!readings)
         readings = builtInReadings;
     return std::unique_ptr<PhraseDecoder>(new PhraseDecoder(
-        std::move(dictation), std::move(grammar), PinyinPhoneTable::forName(engine.pinyinTable),
-        std::move(readings), std::move(phonemiser), engine.letterToSoundVoice, engine.sampleRate,
-        std::move(costly)));
+        std::move(dictation), std::move(grammar), std::move(loop),
+        PinyinPhoneTable::forName(engine.pinyinTable), std::move(readings), std::move(phonemiser),
+        engine.letterToSoundVoice, engine.sampleRate, std::move(costly)));
 }
 
 PhraseDecoder::PhraseDecoder(std::unique_ptr<Decoder> dictation, std::unique_ptr<Decoder> grammar,
-                             std::optional<PinyinPhoneTable> table, Readings readings, Phonemiser phonemiser,
-                             std::string letterToSoundVoice, std::int32_t sampleRate, CostlyItem costly)
+                             std::unique_ptr<Decoder> loop, std::optional<PinyinPhoneTable> table,
+                             Readings readings, Phonemiser phonemiser, std::string letterToSoundVoice,
+                             std::int32_t sampleRate, CostlyItem costly)
     : m_dictation(std::move(dictation))
     , m_sampleRate(sampleRate)
     , m_grammar(std::move(grammar))
+    , m_loop(std::move(loop))
     , m_table(std::move(table))
     , m_readings(std::move(readings))
     , m_phonemiser(std::move(phonemiser))
@@ -81,7 +87,6 @@ PhraseDecoder::PhraseDecoder(std::unique_ptr<Decoder> dictation, std::unique_ptr
     , m_costly(std::move(costly))
 {
     m_dictation->beginUtterance();
-    std::lock_guard lock(m_grammarLock);
     addLoopPhones(std::vector<std::string>(kEnglishPhones.begin(), kEnglishPhones.end()));
 }
 
@@ -100,12 +105,13 @@ void PhraseDecoder::measurePhrases(WordList& list)
 
 void PhraseDecoder::addLoopPhones(const std::vector<std::string>& phones)
 {
+    std::lock_guard lock(m_loopLock);
     bool added = false;
     for (const auto& phone : phones) {
         if (std::find(m_loopPhones.begin(), m_loopPhones.end(), phone) != m_loopPhones.end())
             continue;
         // a phone the model lacks is refused here and stays out of the loop
-        if (isPlainToken(tokenForPhones(phone)) && m_grammar->addWord(tokenForPhones(phone), phone)) {
+        if (isPlainToken(tokenForPhones(phone)) && m_loop->addWord(tokenForPhones(phone), phone)) {
             m_loopPhones.push_back(phone);
             added = true;
         }
@@ -118,7 +124,10 @@ void PhraseDecoder::addLoopPhones(const std::vector<std::string>& phones)
     m_loopGrammar += ";\n";
 }
 
-PhraseDecoder::~PhraseDecoder() = default;
+PhraseDecoder::~PhraseDecoder()
+{
+    endLoopPass();
+}
 
 std::optional<std::string> PhraseDecoder::letterToSound(const std::string& utf8, std::stop_token stop) const
 {
@@ -269,17 +278,19 @@ std::optional<app::GbkText> PhraseDecoder::finishUtterance()
 {
     if (m_abandoned)
         return std::nullopt;
+    // The phone loop does not depend on what dictation hears: its pass, the longest of the
+    // verification, runs beside dictation's final pass and the grammar pass instead of after them.
+    startLoopPass();
     std::string hypothesis = m_dictation->endUtterance();
     if (!m_ownMeanTaken && !hypothesis.empty()) {
         m_ownMeanTaken = true;
         hypothesis = decodeAgainFromOwnMean().value_or(hypothesis);
-        if (m_abandoned)
-            return std::nullopt;
     }
     std::optional<app::GbkText> phrase;
     // a cough or a noise decodes to nothing and raises nothing
-    if (!hypothesis.empty())
+    if (!hypothesis.empty() && !m_abandoned)
         phrase = decide(hypothesis);
+    endLoopPass();
     m_utterance.clear();
     m_dictation->beginUtterance();
     if (m_abandoned)
@@ -362,16 +373,51 @@ double PhraseDecoder::threshold(const WordListPhrase& phrase) const
     return bar;
 }
 
-std::optional<Decoder::PathScore> PhraseDecoder::alternativeScore(const std::string& jsgf)
+std::optional<Decoder::PathScore> PhraseDecoder::passScore(Decoder& decoder, const std::string& jsgf,
+                                                           const std::function<bool()>& stopped)
 {
-    if (!m_grammar->setGrammar(jsgf))
+    if (jsgf.empty() || !decoder.setGrammar(jsgf))
         return std::nullopt;
-    const auto result = m_grammar->decodeInPieces(m_utterance, static_cast<std::size_t>(m_sampleRate) / 10,
-                                                  [this] { return m_abandoned.load(); });
+    const auto result =
+        decoder.decodeInPieces(m_utterance, static_cast<std::size_t>(m_sampleRate) / 10, stopped);
     // a search that reached no end of its grammar has no score to compare
     if (!result || result->empty())
         return std::nullopt;
-    return m_grammar->lastPathScore();
+    return decoder.lastPathScore();
+}
+
+void PhraseDecoder::startLoopPass()
+{
+    if (const auto list = wordList(); !list || list->phrases.empty() || m_utterance.empty())
+        return;
+    m_loopPassGivenUp = false;
+    try {
+        m_loopPass = std::async(std::launch::async, [this] {
+            std::lock_guard lock(m_loopLock);
+            return passScore(*m_loop, m_loopGrammar,
+                             [this] { return m_abandoned.load() || m_loopPassGivenUp.load(); });
+        });
+    } catch (const std::system_error& error) {
+        // no thread to spare: verification runs the pass itself when it needs it
+        qCDebug(lcRecognizer) << "the phone loop's pass runs after the others:" << error.what();
+    }
+}
+
+std::optional<Decoder::PathScore> PhraseDecoder::loopScore()
+{
+    if (m_loopPass.valid())
+        return m_loopPass.get();
+    std::lock_guard lock(m_loopLock);
+    return passScore(*m_loop, m_loopGrammar, [this] { return m_abandoned.load(); });
+}
+
+void PhraseDecoder::endLoopPass()
+{
+    if (!m_loopPass.valid())
+        return;
+    m_loopPassGivenUp = true;
+    m_loopPass.wait();
+    m_loopPass = {};
 }
 
 bool PhraseDecoder::verify(const WordListPhrase& phrase, const Decoder::PathScore& itemPath,
@@ -380,12 +426,16 @@ bool PhraseDecoder::verify(const WordListPhrase& phrase, const Decoder::PathScor
     // The alternatives the item is measured against, each given the whole utterance without any
     // bias: a loop of phones, which can say anything, and what dictation heard.
     Verdict verdict{.item = phrase.item, .threshold = threshold(phrase)};
-    if (itemPath.frames <= 0 || m_loopGrammar.empty())
+    if (itemPath.frames <= 0)
         return false;
-    const auto loop = alternativeScore(m_loopGrammar);
-    const auto dictated = alternativeScore(plainGrammarText(hypothesis));
+    const auto loop = loopScore();
     if (m_abandoned || !loop)
         return false;
+    // what dictation heard is needed only where it decides: for items that start a program
+    const bool costly = m_costly && m_costly(phrase.item);
+    const auto dictated =
+        costly ? passScore(*m_grammar, plainGrammarText(hypothesis), [this] { return m_abandoned.load(); })
+               : std::nullopt;
     verdict.margin = static_cast<double>(itemPath.score - loop->score) / itemPath.frames;
     verdict.dictationMargin =
         dictated ? static_cast<double>(itemPath.score - dictated->score) / itemPath.frames : 1e9;
@@ -398,7 +448,6 @@ bool PhraseDecoder::verify(const WordListPhrase& phrase, const Decoder::PathScor
     verdict.coverage = share(*loop) > 0 ? share(itemPath) / share(*loop) : 0;
     verdict.phoneShare = loop->words > 0 ? static_cast<double>(phrase.phones) / loop->words : 0;
     // a program is started only for an item that beats even what dictation heard
-    const bool costly = m_costly && m_costly(phrase.item);
     // an item said over a piece of the speech, with silence over the rest, was not said
     // and English words stretched over a longer sentence were not said either
     verdict.taken = verdict.coverage >= kLeastCoverage && verdict.margin >= verdict.threshold &&

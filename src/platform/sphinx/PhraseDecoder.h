@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,8 +31,9 @@ namespace platform::sphinx {
  * frame of audio, with a higher bar for items that start a program and for items of one syllable.
  * A verified phrase comes back as its item was written, otherwise H.
  *
- * Threads: feeding belongs to one thread (the listening worker); the word list may be built on
- * another at any time, and abandon() may be called from any thread.
+ * Threads: feeding belongs to one thread (the listening worker), which starts each utterance's
+ * phone-loop pass on a thread of its own and waits for it before the utterance is done; the word list
+ * may be built on another at any time, and abandon() may be called from any thread.
  */
 class PhraseDecoder
 {
@@ -45,7 +47,7 @@ public:
     {
         app::GbkText item;
         double margin = 0;          ///< item score minus loop score per frame (the decoder's log units)
-        double dictationMargin = 0; ///< item score minus that of the dictation's words, per frame
+        double dictationMargin = 0; ///< the same against the dictation's words (costly items only)
         double threshold = 0;       ///< the least margin this item needs
         /**
          * How much of the speech the item's words span, against the phone loop's (1 for the same
@@ -140,8 +142,9 @@ public:
 
 private:
     PhraseDecoder(std::unique_ptr<Decoder> dictation, std::unique_ptr<Decoder> grammar,
-                  std::optional<PinyinPhoneTable> table, Readings readings, Phonemiser phonemiser,
-                  std::string letterToSoundVoice, std::int32_t sampleRate, CostlyItem costly);
+                  std::unique_ptr<Decoder> loop, std::optional<PinyinPhoneTable> table, Readings readings,
+                  Phonemiser phonemiser, std::string letterToSoundVoice, std::int32_t sampleRate,
+                  CostlyItem costly);
     /** The spelling of a word of the word list, once its phones and other pronunciations are in the grammar
      * decoder. */
     std::optional<WordSpelling> addToGrammar(const app::GbkText& word, const PronunciationSources& sources);
@@ -152,7 +155,15 @@ private:
     app::GbkText decide(const std::string& hypothesis);
     bool verify(const WordListPhrase& phrase, const Decoder::PathScore& itemPath,
                 const std::vector<std::string>& hypothesis);
-    std::optional<Decoder::PathScore> alternativeScore(const std::string& jsgf);
+    /** The score of the whole utterance said in `jsgf` by `decoder`, nothing when no end was reached. */
+    std::optional<Decoder::PathScore> passScore(Decoder& decoder, const std::string& jsgf,
+                                                const std::function<bool()>& stopped);
+    /** Starts the phone loop's pass over the utterance just ended, beside the other passes. */
+    void startLoopPass();
+    /** The loop's score of the utterance (waiting for its pass). */
+    std::optional<Decoder::PathScore> loopScore();
+    /** Gives up a loop pass that verification did not ask for, and waits for it to end. */
+    void endLoopPass();
     double threshold(const WordListPhrase& phrase) const;
     void addLoopPhones(const std::vector<std::string>& phones);
     /** Counts each phrase's syllables and adds its phones to the loop. */
@@ -170,8 +181,16 @@ private:
     std::unique_ptr<Decoder> m_grammar;
     mutable std::mutex m_listLock; // guards the word list pointer
     std::shared_ptr<const WordList> m_wordList;
-    std::vector<std::string> m_loopPhones; // guarded by the grammar lock
-    std::string m_loopGrammar;             // guarded by the grammar lock
+
+    // The phone loop has a decoder of its own, so that its pass can run on a thread of its own
+    // while dictation and the grammar pass decide; the pass lives within one finishUtterance, which
+    // leaves the utterance untouched until the pass has ended.
+    std::mutex m_loopLock; // guards the loop decoder and what follows
+    std::unique_ptr<Decoder> m_loop;
+    std::vector<std::string> m_loopPhones;
+    std::string m_loopGrammar;
+    std::future<std::optional<Decoder::PathScore>> m_loopPass; // feeding thread only
+    std::atomic<bool> m_loopPassGivenUp{false};
     static constexpr std::size_t kKeptVerdicts = 16;
     std::vector<Verdict> m_verdicts; // the first few since they were last taken, for calibrating the bars
 
