@@ -7,6 +7,7 @@
 #include "Gbk.h"
 #include "TestAudio.h"
 #include "platform/espeak/EspeakEngine.h"
+#include "platform/sphinx/Decoder.h"
 #include "platform/sphinx/EngineCatalogue.h"
 #include "platform/sphinx/PhraseDecoder.h"
 
@@ -263,6 +264,36 @@ TEST_F(Decoding, NumbersSaidAsPeopleSayThemComeBackAsTheItem)
     ASSERT_TRUE(s_decoder->setWordList(gbkBytesList(items)));
     for (const auto& [item, speech] : said)
         EXPECT_EQ(hear(speech), std::vector<std::string>{item}) << "said \"" << speech << "\"";
+}
+
+// Verification gives up the phone loop's pass whenever no item needs it; pocketsphinx refuses a new
+// search while an utterance is open, so a decoder left so would refuse every grammar after it.
+TEST(GrammarDecoder, TakesTheNextGrammarAfterAPassGivenUpMidway)
+{
+    const auto engine = chooseEngine(installedEngines(), wantedDescription(1));
+    ASSERT_TRUE(engine) << "pocketsphinx-en-us is not installed";
+    const auto samples = readSamples((kTestData / "goforward.raw").string());
+    const std::string sentence = "#JSGF V1.0;\ngrammar g;\npublic <s> = go forward ten meters;\n";
+    const std::string loop = "#JSGF V1.0;\ngrammar l;\npublic <l> = <p>+;\n<p> = PHONESG | PHONESOW | "
+                             "PHONESF | PHONESAO | PHONESR | PHONESW | PHONESER | PHONESD | PHONEST | "
+                             "PHONESEH | PHONESN | PHONESM | PHONESIY | PHONESZ;\n";
+    for (const auto search : {Decoder::Search::Grammar, Decoder::Search::PhoneLoop}) {
+        auto decoder = Decoder::create(*engine, search);
+        ASSERT_TRUE(decoder);
+        for (const char* phone : {"G", "OW", "F", "AO", "R", "W", "ER", "D", "T", "EH", "N", "M", "IY", "Z"})
+            ASSERT_TRUE(decoder->addWord(std::string("PHONES") + phone, phone));
+        const std::string& grammar = search == Decoder::Search::Grammar ? sentence : loop;
+        ASSERT_TRUE(decoder->setGrammar(grammar));
+        int pieces = 0;
+        EXPECT_FALSE(decoder->decodeInPieces(samples, 1600, [&] { return ++pieces > 2; }));
+        ASSERT_TRUE(decoder->setGrammar(grammar)) << "a grammar refused after a pass given up";
+        const auto heard = decoder->decodeInPieces(samples, 1600, [] { return false; });
+        ASSERT_TRUE(heard);
+        if (search == Decoder::Search::Grammar)
+            EXPECT_EQ(*heard, "go forward ten meters");
+        else
+            EXPECT_FALSE(heard->empty());
+    }
 }
 
 TEST_F(Decoding, UnbrokenSpeechIsCutAfterThirtySeconds)
