@@ -261,9 +261,12 @@ std::optional<std::string> pinyinNamePhones(const std::string& word, const Pronu
     const bool nameLike =
         word.size() >= 2 && word[0] >= 'A' && word[0] <= 'Z' &&
         std::all_of(word.begin() + 1, word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-    if (!nameLike || !sources.pinyin || (sources.lookup && sources.lookup(asciiLower(word))))
+    if (!nameLike || !sources.pinyin)
         return std::nullopt;
-    const auto syllables = pinyinSyllables(asciiLower(word), *sources.pinyin);
+    const std::string lower = asciiLower(word);
+    if (sources.lookup && sources.lookup(lower))
+        return std::nullopt;
+    const auto syllables = pinyinSyllables(lower, *sources.pinyin);
     if (syllables.empty())
         return std::nullopt;
     return phonesOfSyllables(syllables, sources);

@@ -274,14 +274,20 @@ TEST(GrammarDecoder, TakesTheNextGrammarAfterAPassGivenUpMidway)
     ASSERT_TRUE(engine) << "pocketsphinx-en-us is not installed";
     const auto samples = readSamples((kTestData / "goforward.raw").string());
     const std::string sentence = "#JSGF V1.0;\ngrammar g;\npublic <s> = go forward ten meters;\n";
-    const std::string loop = "#JSGF V1.0;\ngrammar l;\npublic <l> = <p>+;\n<p> = PHONESG | PHONESOW | "
-                             "PHONESF | PHONESAO | PHONESR | PHONESW | PHONESER | PHONESD | PHONEST | "
-                             "PHONESEH | PHONESN | PHONESM | PHONESIY | PHONESZ;\n";
+    const std::vector<std::string> phones = {"G", "OW", "F",  "AO", "R", "W",  "ER",
+                                             "D", "T",  "EH", "N",  "M", "IY", "Z"};
+    std::string loop = "#JSGF V1.0;\ngrammar l;\npublic <l> = <p>+;\n<p> = ";
+    for (const auto& phone : phones) {
+        if (phone != phones.front())
+            loop += " | ";
+        loop += tokenForPhones(phone);
+    }
+    loop += ";\n";
     for (const auto search : {Decoder::Search::Grammar, Decoder::Search::PhoneLoop}) {
         auto decoder = Decoder::create(*engine, search);
         ASSERT_TRUE(decoder);
-        for (const char* phone : {"G", "OW", "F", "AO", "R", "W", "ER", "D", "T", "EH", "N", "M", "IY", "Z"})
-            ASSERT_TRUE(decoder->addWord(std::string("PHONES") + phone, phone));
+        for (const auto& phone : phones)
+            ASSERT_TRUE(decoder->addWord(tokenForPhones(phone), phone));
         const std::string& grammar = search == Decoder::Search::Grammar ? sentence : loop;
         ASSERT_TRUE(decoder->setGrammar(grammar));
         int pieces = 0;
